@@ -25,7 +25,14 @@ PageServicesComposition::PageServicesComposition(PageServicesParts parts)
 PageServicesComposition::~PageServicesComposition() = default;
 
 PaySheetServices PageServicesComposition::paySheetServices() {
-  return {.hub = parts_.hub,
+  TillProviders& hub = parts_.hub;
+  return {.shared = hub,
+          .cart = hub.tillCartProvider(),
+          .customerDisplay = hub.customerDisplayBridgeProvider(),
+          .sound = hub.posSoundServiceProvider(),
+          .speech = hub.thaiSpeechProvider(),
+          .isShopOwner = hub.isShopOwnerProvider(),
+          .logger = hub.logger(),
           .scheduler = parts_.scheduler,
           .paymentQrs = parts_.paymentQrs,
           .merchantQrs = parts_.merchantQrs,

@@ -40,7 +40,13 @@ struct SheetServices {
         beamBolt(till.client.kit(), till.scope, till.preferences, till.fence, till.loop) {}
 
   PaySheetServices of(BenchTill& till) {
-    return {.hub = till.hub,
+    return {.shared = till.hub,
+            .cart = till.hub.tillCartProvider(),
+            .customerDisplay = till.hub.customerDisplayBridgeProvider(),
+            .sound = till.hub.posSoundServiceProvider(),
+            .speech = till.hub.thaiSpeechProvider(),
+            .isShopOwner = till.hub.isShopOwnerProvider(),
+            .logger = till.hub.logger(),
             .scheduler = till.loop,
             .paymentQrs = paymentQrs,
             .merchantQrs = merchantQrs,

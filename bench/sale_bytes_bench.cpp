@@ -336,7 +336,13 @@ struct TillPageSaleWorld : PageApplication, SaleBytesWorld {
   ~TillPageSaleWorld() { window.reset(); }
 
   PaySheetServices paySheetServices() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .cart = hub.tillCartProvider(),
+            .customerDisplay = hub.customerDisplayBridgeProvider(),
+            .sound = hub.posSoundServiceProvider(),
+            .speech = hub.thaiSpeechProvider(),
+            .isShopOwner = hub.isShopOwnerProvider(),
+            .logger = hub.logger(),
             .scheduler = loop,
             .paymentQrs = paymentQrs,
             .merchantQrs = merchantQrs,

@@ -2,6 +2,7 @@
 
 #include "features/hub/staff_rights.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_sale_ports.hpp"
 #include "niimbot_print/method_channel_niimbot_print.hpp"
 #include "services/hardware/pcsc_lite.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
@@ -436,7 +437,20 @@ TillController& TillProviders::tillCartProvider() {
                                     throw std::logic_error("the receipt coupons are not attached");
                                   return cartCoupons_.lookup(std::move(shop), std::move(code));
                                 }};
-    tillCart_ = std::make_unique<TillController>(*this, std::move(coupons), scheduler_, clock_);
+    TillCartReach reach{
+        .rights = [this]() -> const StaffPermissionSet& { return staffPermissionsProvider().value(); },
+        .promotions = [this]() -> const std::vector<Promotion>& { return promotionsProvider().value(); },
+        .priority = [this]() -> TillPriorityController& { return tillPriorityProvider(); },
+        .tillScheduler = [this]() -> TillScheduler& { return tillSchedulerProvider(); },
+        .display = [this]() -> LocalCustomerDisplayBridge& { return customerDisplayBridgeProvider(); },
+        .beep = [this](PosSoundEvent event) { posSoundServiceProvider().play(event); }};
+    tillCart_ = std::make_unique<TillController>(TillCartParts{.shared = *this,
+                                                               .reach = std::move(reach),
+                                                               .coupons = std::move(coupons),
+                                                               .sale = tillSalePorts(*this),
+                                                               .scheduler = scheduler_,
+                                                               .clock = clock_,
+                                                               .logger = logger_});
   }
   return *tillCart_;
 }

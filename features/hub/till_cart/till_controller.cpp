@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
 #include "features/hub/held_bills.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
 
 namespace tamberlo {
@@ -28,8 +28,31 @@ bool onlyServicesOrDelivery(const std::vector<CartLine>& lines) {
 
 }  // namespace
 
-TillController::TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock)
-    : hub_(hub), coupons_(std::move(coupons)), scheduler_(scheduler), clock_(clock), promoEngine_(clock) {}
+TillController::TillController(TillCartParts parts)
+    : shared_(parts.shared),
+      reach_(std::move(parts.reach)),
+      coupons_(std::move(parts.coupons)),
+      scheduler_(parts.scheduler),
+      clock_(parts.clock),
+      promoEngine_(parts.clock),
+      display_(state_, shared_, reach_.display),
+      sales_(std::move(parts.sale), salePort(), displayPort(), parts.scheduler, parts.clock, parts.logger) {}
+
+SaleCartPort TillController::salePort() {
+  return {.sellRefusal = [this] { return refusalOf(StaffPermission::sell); },
+          .priced =
+              [this] {
+                const CartTotals totals = coalesceNow();
+                return SaleCart{.cart = state_, .totals = totals};
+              },
+          .clearForNextCustomer = [this] { clearCart({.playSound = false, .withGrace = false}); }};
+}
+
+SaleDisplayPort TillController::displayPort() {
+  return {.show = [this](CustomerDisplaySnapshot snapshot, double total, double vat) {
+    reach_.display().pushLean(display_.cd(std::move(snapshot), total, vat));
+  }};
+}
 
 TillController::~TillController() {
   *alive_ = false;
@@ -51,9 +74,9 @@ void TillController::setLines(std::vector<CartLine> lines, CartState::Patch patc
 bool TillController::allow(StaffPermission permission) { return !refusalOf(permission); }
 
 std::optional<std::string> TillController::refusalOf(StaffPermission permission) {
-  if (hub_.staffPermissionsProvider().value().contains(permission)) return std::nullopt;
+  if (reach_.rights().contains(permission)) return std::nullopt;
   std::string reason = std::string("ไม่มีสิทธิ์") + label(permission);
-  hub_.tillFlashMessageProvider.set(reason);
+  shared_.tillFlashMessageProvider.set(reason);
   return reason;
 }
 
@@ -61,7 +84,7 @@ std::optional<Member> TillController::memberByScanCode(const std::string& code) 
   const std::string trimmed = trimWhitespace(code);
   if (trimmed.empty()) return std::nullopt;
   std::optional<Member> found;
-  for (const auto& member : hub_.membersProvider.value()) {
+  for (const auto& member : shared_.membersProvider.value()) {
     if (!MemberBarcode::matches(member.phone, trimmed)) continue;
     // One code for two members names nobody.
     if (found && found->id != member.id) return std::nullopt;
@@ -77,11 +100,11 @@ void TillController::attachMemberFromScan(const Member& member) {
 
 void TillController::beep(PosSoundEvent event) {
   // Never awaited: a scan must not wait for its clip.
-  hub_.posSoundServiceProvider().play(event);
+  reach_.beep(event);
 }
 
 const Product* TillController::productForScan(const std::string& code) const {
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  const CatalogIndex& index = shared_.catalog.catalogIndexProvider();
   if (const Product* product = index.byBarcode(code)) return product;
   return index.byId(trimWhitespace(code));
 }
@@ -104,8 +127,8 @@ ScanResult TillController::scanOrAdd(const std::string& code, const Product* pro
   if (!refusal && product->openPrice) refusal = refusalOf(StaffPermission::changePrice);
   if (refusal) return {.outcome = ScanOutcome::refused, .refusal = std::move(*refusal)};
 
-  hub_.tillPriorityProvider().markScan();
-  const bool wholesale = hub_.wholesaleModeProvider.value();
+  reach_.priority().markScan();
+  const bool wholesale = shared_.wholesaleModeProvider.value();
   std::vector<CartLine> lines = state_.lines;
   const auto same = std::find_if(lines.begin(), lines.end(),
                                  [&](const CartLine& line) { return line.productId == product->id && !line.byWeight; });
@@ -155,9 +178,9 @@ void TillController::setQty(const std::string& lineId, double qty) {
     removeLineInternal(lineId);
     return;
   }
-  hub_.tillPriorityProvider().markScan();
-  const bool wholesale = hub_.wholesaleModeProvider.value();
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  reach_.priority().markScan();
+  const bool wholesale = shared_.wholesaleModeProvider.value();
+  const CatalogIndex& index = shared_.catalog.catalogIndexProvider();
   std::vector<CartLine> lines = state_.lines;
   for (auto& line : lines) {
     if (line.lineId != lineId) continue;
@@ -187,15 +210,15 @@ void TillController::removeLineInternal(const std::string& lineId) {
 
 void TillController::clearCart(ClearOptions options) {
   cancelCoalesce();
-  if (options.withGrace) hub_.tillPriorityProvider().markClearCart();
+  if (options.withGrace) reach_.priority().markClearCart();
   if (options.playSound && !state_.lines.empty()) beep(PosSoundEvent::clearCart);
   replaceState(CartState::initial());
-  hub_.promoGiftHintsProvider.set({});
-  hub_.deliveryFeeProvider.set(0.0);
-  hub_.deliveryKmProvider.set(std::nullopt);
-  hub_.deliveryCourierIdProvider.set(std::nullopt);
-  hub_.deliveryCourierNameProvider.set(std::nullopt);
-  hub_.deliveryCommissionProvider.set(std::nullopt);
+  shared_.promoGiftHintsProvider.set({});
+  shared_.deliveryFeeProvider.set(0.0);
+  shared_.deliveryKmProvider.set(std::nullopt);
+  shared_.deliveryCourierIdProvider.set(std::nullopt);
+  shared_.deliveryCourierNameProvider.set(std::nullopt);
+  shared_.deliveryCommissionProvider.set(std::nullopt);
   display_.pushIdle();
 }
 
@@ -221,13 +244,13 @@ void TillController::setCartDiscount(double amount) {
 
 Future<std::optional<std::string>> TillController::applyCouponCode(std::string code) {
   if (!allow(StaffPermission::discount)) co_return std::string("ไม่มีสิทธิ์ให้ส่วนลด");
-  const auto session = hub_.sessionProvider.value();
+  const auto session = shared_.sessionProvider.value();
   if (!session) co_return std::string("ยังไม่ได้เข้าสู่ระบบ");
   const std::string normalized = ReceiptCouponStore::normalizeCode(code);
   if (normalized.empty()) co_return std::string("ใส่รหัสคูปอง");
   const double goods = state_.goodsSubtotal();
   if (state_.isServiceOnly() || goods <= kEpsilon) co_return std::string("คูปองใช้กับสินค้าเท่านั้น ไม่ใช้กับบริการ");
-  const bool isMember = isMemberBuyer(state_);
+  const bool isMember = SaleCompletionService::isMemberBuyer(state_);
   const auto alive = alive_;
 
   auto validation = coupons_.validateForRedeem(normalized, isMember, session->storeId, goods);
@@ -250,9 +273,9 @@ void TillController::clearCoupon() {
 }
 
 int TillController::applyWholesaleMode(bool on) {
-  hub_.wholesaleModeProvider.set(on);
+  shared_.wholesaleModeProvider.set(on);
   if (state_.lines.empty()) return 0;
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  const CatalogIndex& index = shared_.catalog.catalogIndexProvider();
   int changed = 0;
   std::vector<CartLine> lines = state_.lines;
   for (auto& line : lines) {
@@ -271,7 +294,7 @@ int TillController::applyWholesaleMode(bool on) {
 void TillController::addServiceLines(const std::vector<CartLine>& added) {
   if (added.empty()) return;
   if (!allow(StaffPermission::sell)) return;
-  hub_.tillPriorityProvider().markScan();
+  reach_.priority().markScan();
   std::vector<CartLine> lines = state_.lines;
   lines.insert(lines.end(), added.begin(), added.end());
   CartState::Patch patch;
@@ -286,10 +309,6 @@ void TillController::addServiceLines(const std::vector<CartLine>& added) {
   scheduleCoalesce();
 }
 
-bool TillController::isMemberBuyer(const CartState& cart) {
-  return (cart.memberId && !isBlank(*cart.memberId)) || (cart.memberPhone && !isBlank(*cart.memberPhone));
-}
-
 void TillController::dispose() {
   cancelCoalesce();
   disposed_ = true;
@@ -299,9 +318,9 @@ void TillController::dispose() {
 
 HeldBill TillController::holdBill() {
   const CartTotals totals = coalesceNow();
-  const double vat = vatForSale(hub_.shopSettingsProvider.value(), totals.discount);
+  const double vat = vatForSale(shared_.shopSettingsProvider.value(), totals.discount);
   // The till is reachable only with a session.
-  const std::optional<StoreSession>& session = hub_.sessionProvider.value();
+  const std::optional<StoreSession>& session = shared_.sessionProvider.value();
   HeldBill bill = heldBillOf(state_, {totals.subtotal, totals.discount, totals.total, vat},
                              session ? session->storeId : std::string(), clock_.now(), newUuidV4());
   beep(PosSoundEvent::holdBill);

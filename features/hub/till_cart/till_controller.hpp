@@ -18,9 +18,8 @@
 #include "domain/models/sounds/pos_sound_event.hpp"
 #include "domain/models/staff/staff_permission.hpp"
 #include "features/hub/till_cart/scan_result.hpp"
+#include "features/hub/till_cart/till_cart_parts.hpp"
 #include "features/hub/till_cart/till_customer_display_feed.hpp"
-#include "features/hub/till_cart/till_sale_completion.hpp"
-#include "features/hub/till_cart/till_sale_request.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -28,29 +27,20 @@
 #include "platform/time/clock.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
 #include "services/promo/promo_engine.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/sale/sale_completion_service.hpp"
+#include "services/sale/sale_request.hpp"
 
 namespace tamberlo {
 
-class TillProviders;
-
-// The cart's three amounts after promotions.
-struct CartTotals {
-  double subtotal = 0;
-  double discount = 0;
-  double total = 0;
-};
-
 // Owns the till's live cart. Every operation replaces the whole state and
-// tells the listeners; the other till holders are read from the hub at the
-// moment of use. A change only keeps the cheap subtotal: promotions, the
-// total and VAT are worked out by a background job once the cashier pauses.
+// tells the listeners; the other till holders are read at the moment of use. A change only keeps the cheap subtotal:
+// promotions, the total and VAT are worked out by a background job once the cashier pauses.
 class TillController {
  public:
   static constexpr std::chrono::milliseconds kCoalesceDebounce{400};
   static constexpr const char* kCoalesceJob = "till.coalesce";
 
-  TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock);
+  explicit TillController(TillCartParts parts);
   ~TillController();
   TillController(const TillController&) = delete;
   TillController& operator=(const TillController&) = delete;
@@ -102,12 +92,8 @@ class TillController {
   // shown at its held totals until the next re-pricing.
   void restoreHeld(const HeldBill& bill);
 
-  // The pay sheet's one call. Every refusal of a confirmation is here, in
-  // the order the cashier meets them (the seller's right, a pending Bolt+
-  // attempt, the cover, the tenders, the card terminal, the card results,
-  // the sale queue); past them the cart is stored as a sale, the till
-  // cleared and the post-payment stages started. A refusal leaves the cart
-  // unchanged.
+  // The pay sheet's one call, answered by the sale completion: a refusal
+  // leaves the cart unchanged; a stored sale clears the till.
   Future<TillSaleAnswer> completeSale(TillSaleRequest request);
   // The call above for payments already settled; fails with StateError
   // carrying the refusal.
@@ -125,10 +111,6 @@ class TillController {
   void dispose();
 
  private:
-  // The sale completion and the customer display, each over the cart's state.
-  friend class TillSaleCompletion;
-  friend class TillCustomerDisplayFeed;
-
   bool allow(StaffPermission permission);
   // None when the staff member holds the right, else the reason, also flashed.
   std::optional<std::string> refusalOf(StaffPermission permission);
@@ -140,15 +122,17 @@ class TillController {
   void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
   void replaceState(CartState next);
 
-  static bool isMemberBuyer(const CartState& cart);
-
   void scheduleCoalesce();
   void cancelCoalesce();
   void runCoalesceJob();
   CartTotals coalesceNow();
   void writeTotals();
 
-  TillProviders& hub_;
+  SaleCartPort salePort();
+  SaleDisplayPort displayPort();
+
+  TillSharedState& shared_;
+  TillCartReach reach_;
   TillCartCoupons coupons_;
   Scheduler& scheduler_;
   const Clock& clock_;
@@ -159,8 +143,8 @@ class TillController {
   bool disposed_ = false;
   // Lets the timer and queued jobs tell that the controller is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  TillSaleCompletion sales_{*this};
-  TillCustomerDisplayFeed display_{*this};
+  TillCustomerDisplayFeed display_;
+  SaleCompletionService sales_;
 };
 
 }  // namespace tamberlo

@@ -1,9 +1,8 @@
 // The deferred re-pricing of the till's cart: promotions, total and VAT.
 #include <algorithm>
 
-#include "features/hub/till_cart/cart_vat.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
+#include "services/sale/cart_vat.hpp"
 
 namespace tamberlo {
 
@@ -17,7 +16,7 @@ void TillController::scheduleCoalesce() {
   coalesceTimer_ = scheduler_.after(kCoalesceDebounce, [this, alive = alive_] {
     if (!*alive) return;
     // Only queued: the job runs once the till is no longer busy.
-    hub_.tillSchedulerProvider().scheduleBackground(
+    reach_.tillScheduler().scheduleBackground(
         [this, alive] {
           if (*alive) runCoalesceJob();
           return Future<void>::done();
@@ -31,7 +30,7 @@ void TillController::runCoalesceJob() {
   if (display_.displayShowsCart()) {
     CustomerDisplaySnapshot snapshot = display_.cartSnapshot(state_.coalescedTotal);
     snapshot.promoTotal = state_.coalescedTotal;
-    hub_.customerDisplayBridgeProvider().pushLean(display_.cd(std::move(snapshot), state_.coalescedTotal));
+    reach_.display().pushLean(display_.cd(std::move(snapshot), state_.coalescedTotal));
   }
 }
 
@@ -40,11 +39,11 @@ void TillController::prepareForPayment() {
   writeTotals();
 }
 
-void TillController::setPaymentOpen(bool open) { hub_.tillPriorityProvider().setPaymentOpen(open); }
+void TillController::setPaymentOpen(bool open) { reach_.priority().setPaymentOpen(open); }
 
 void TillController::writeTotals() {
   const CartTotals totals = coalesceNow();
-  const double vat = vatForSale(hub_.shopSettingsProvider.value(), totals.discount);
+  const double vat = vatForSale(shared_.shopSettingsProvider.value(), totals.discount);
   replaceState(state_.copyWith({.coalescedSubtotal = totals.subtotal,
                                 .coalescedDiscount = totals.discount,
                                 .coalescedTotal = totals.total,
@@ -55,10 +54,10 @@ void TillController::writeTotals() {
 CartTotals TillController::coalesceNow() {
   double subtotal = 0;
   for (const auto& line : state_.lines) subtotal += line.unitPrice * line.qty;
-  PromoEvalResult promo = promoEngine_.evaluate(state_.lines, hub_.promotionsProvider().value());
+  PromoEvalResult promo = promoEngine_.evaluate(state_.lines, reach_.promotions());
   // A coupon or hand-set bill discount is not clamped; the total is.
   const double discount = state_.cartDiscount + promo.discount;
-  hub_.promoGiftHintsProvider.set(std::move(promo.notes));
+  shared_.promoGiftHintsProvider.set(std::move(promo.notes));
   return {.subtotal = subtotal, .discount = discount, .total = std::max(0.0, subtotal - discount)};
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
+#include "domain/models/sale/cart_state.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 
 namespace tamberlo {
-
-class TillController;
 
 // What the till's cart shows on the customer display, while the display
 // shows the cart.
 class TillCustomerDisplayFeed {
  public:
-  explicit TillCustomerDisplayFeed(TillController& till) : till_(till) {}
+  // The cart is read as it stands at each push.
+  TillCustomerDisplayFeed(const CartState& cart, const TillSharedState& shared,
+                          std::function<LocalCustomerDisplayBridge&()> bridge)
+      : cart_(cart), shared_(shared), bridge_(std::move(bridge)) {}
 
   void pushLeanBridge(bool force = false);
   void pushIdle();
@@ -25,7 +30,9 @@ class TillCustomerDisplayFeed {
  private:
   std::optional<int64_t> cdMemberPoints() const;
 
-  TillController& till_;
+  const CartState& cart_;
+  const TillSharedState& shared_;
+  std::function<LocalCustomerDisplayBridge&()> bridge_;
 };
 
 }  // namespace tamberlo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/hub/till_cart/cart_vat.hpp"
+#include "services/sale/cart_vat.hpp"
 
 namespace tamberlo {
 

@@ -5,7 +5,6 @@
 
 #include "core/shell_errors.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_order_sidebar.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/layout/window_metrics_source.hpp"
@@ -42,7 +41,7 @@ PaySheetActions closingFirst(QWidget* page, const PaySheetActions& sheet) {
 
 }  // namespace
 
-Future<void> openPayOrderPage(QWidget* context, TillProviders& hub, HttpClient* images,
+Future<void> openPayOrderPage(QWidget* context, TillSharedState& shared, TillController& cart, HttpClient* images,
                               std::function<std::optional<PaySheetView>()> view, PaySheetActions sheet) {
   PosNavigator* navigator = PosNavigator::of(context);
   if (!navigator) return Future<void>::failed(StateError("No navigator for the order page"));
@@ -57,14 +56,14 @@ Future<void> openPayOrderPage(QWidget* context, TillProviders& hub, HttpClient* 
   const QMargins safe = WindowMetricsSource::at(context).safeInsets.toMargins();
   column->setContentsMargins(safe.left() + m, safe.top() + m, safe.right() + m, safe.bottom() + m);
   auto* sidebar =
-      new PayOrderSidebar(true, images, hub.catalog.catalogIndexProvider(), closingFirst(page, sheet), page);
+      new PayOrderSidebar(true, images, shared.catalog.catalogIndexProvider(), closingFirst(page, sheet), page);
   column->addWidget(sidebar);
   const auto refresh = [sidebar, view] {
     if (const auto figures = view()) sidebar->show(*figures);
   };
-  bindToLifetime(page, hub.tillCartProvider().listen([refresh](const CartState&) { refresh(); }));
-  bindToLifetime(page, hub.deliveryFeeProvider.listen([refresh](double) { refresh(); }));
-  bindToLifetime(page, hub.catalog.catalogRevisionProvider.listen([refresh](int64_t) { refresh(); }));
+  bindToLifetime(page, cart.listen([refresh](const CartState&) { refresh(); }));
+  bindToLifetime(page, shared.deliveryFeeProvider.listen([refresh](double) { refresh(); }));
+  bindToLifetime(page, shared.catalog.catalogRevisionProvider.listen([refresh](int64_t) { refresh(); }));
   refresh();
   PosRoute* route = navigator->push(page, RouteKind::page);
   return route->result().then([](const std::any&) {});

@@ -12,14 +12,15 @@ class QWidget;
 namespace tamberlo {
 
 class HttpClient;
-class TillProviders;
+class TillController;
+struct TillSharedState;
 
 // The phone arrangement's order details: the pay sheet's order sidebar,
 // dense and full screen. Each action first closes the page, then runs the
 // sheet's handler. It follows the cart, the delivery fee and the catalogue,
 // and reads the sheet's entry and tenders through `view` at every rebuild;
 // none once the sheet has gone.
-Future<void> openPayOrderPage(QWidget* context, TillProviders& hub, HttpClient* images,
+Future<void> openPayOrderPage(QWidget* context, TillSharedState& shared, TillController& cart, HttpClient* images,
                               std::function<std::optional<PaySheetView>()> view, PaySheetActions sheet);
 
 }  // namespace tamberlo

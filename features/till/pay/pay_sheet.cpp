@@ -15,7 +15,6 @@
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_main_panel.hpp"
 #include "features/till/pay/pay_order_sidebar.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
@@ -64,22 +63,21 @@ PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent)
   palette.setColor(QPalette::Window, pos_colors::color(pos_colors::kPage));
   setPalette(palette);
 
-  TillProviders& hub = services_.hub;
-  printQrOnSlip_ = hub.shopSettingsProvider.value().printPromptPayOnSlip;
+  state_.printQrOnSlip = services_.shared.shopSettingsProvider.value().printPromptPayOnSlip;
   services_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return onFilteredKey(watched, key); });
   qrFlags_ = qr_.refreshTransferQrFlag();
 
   watchedShopId_ = shopId();
-  sessionWatch_ = hub.sessionProvider.listen([this](const auto&) {
+  sessionWatch_ = services_.shared.sessionProvider.listen([this](const auto&) {
     if (shopId() != watchedShopId_) onShopChanged();
   });
-  cartWatch_ = hub.tillCartProvider().listen([this](const CartState&) { changed(); });
-  settingsWatch_ = hub.shopSettingsProvider.listen([this](const ShopSettings&) { changed(); });
+  cartWatch_ = services_.cart.listen([this](const CartState&) { changed(); });
+  settingsWatch_ = services_.shared.shopSettingsProvider.listen([this](const ShopSettings&) { changed(); });
   rebuild();
 }
 
 PaySheet::~PaySheet() {
-  *alive_ = false;
+  *state_.alive = false;
   speech_.cancel();
   services_.keys.release(this);
 }
@@ -87,53 +85,53 @@ PaySheet::~PaySheet() {
 // ---- state -----------------------------------------------------------------
 
 std::string PaySheet::shopId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
-bool PaySheet::isOwner() const { return services_.hub.isShopOwnerProvider().value(); }
+bool PaySheet::isOwner() const { return services_.isShopOwner.value(); }
 
 double PaySheet::billTotal() const {
-  return services_.hub.tillCartProvider().state().displayTotal() + services_.hub.deliveryFeeProvider.value();
+  return services_.cart.state().displayTotal() + services_.shared.deliveryFeeProvider.value();
 }
 
 std::vector<PaymentChannel> PaySheet::enabledChannels() const {
-  return pay_channels::enabledChannels(services_.hub.sessionProvider.value(),
-                                       services_.hub.shopSettingsProvider.value(), merchantQrPayloads_);
+  return pay_channels::enabledChannels(services_.shared.sessionProvider.value(),
+                                       services_.shared.shopSettingsProvider.value(), state_.merchantQrPayloads);
 }
 
-PaymentChannel PaySheet::currentChannel() const { return pay_channels::selected(enabledChannels(), channelId_); }
+PaymentChannel PaySheet::currentChannel() const { return pay_channels::selected(enabledChannels(), state_.channelId); }
 
 PaySheetView PaySheet::view() const {
-  const CartState& cart = settledCart_ ? *settledCart_ : services_.hub.tillCartProvider().state();
+  const CartState& cart = state_.settledCart ? *state_.settledCart : services_.cart.state();
   PaySheetView v;
   v.phone = layout_.arrangement == PayArrangement::phone;
   v.cart = &cart;
-  v.billTotal = settledCart_ ? settledTotal_ : billTotal();
-  v.receivedText = PaySheetEntry::paidDisplay(entry_.text());
+  v.billTotal = state_.settledCart ? state_.settledTotal : billTotal();
+  v.receivedText = PaySheetEntry::paidDisplay(state_.entry.text());
   v.channels = enabledChannels();
-  v.channel = pay_channels::selected(v.channels, channelId_);
-  v.message = message_;
-  v.busy = busy_;
-  v.done = done_;
-  const auto cover = PaySheetCover::of(v.billTotal, pay_split::tenderedSatang(tenders_), entry_.satang());
-  v.covered = !busy_ && cover.covered();
-  v.paid = entry_.paid();
+  v.channel = pay_channels::selected(v.channels, state_.channelId);
+  v.message = state_.message;
+  v.busy = state_.busy;
+  v.done = state_.done;
+  const auto cover = PaySheetCover::of(v.billTotal, pay_split::tenderedSatang(state_.tenders), state_.entry.satang());
+  v.covered = !state_.busy && cover.covered();
+  v.paid = state_.entry.paid();
   v.paidTotal = satangToBaht(cover.taken);
   v.remaining = satangToBaht(cover.shortfall());
   v.change = satangToBaht(cover.change());
-  v.hasInput = !entry_.empty() || !tenders_.empty();
-  v.tenderLines = tenders_;
-  v.committedCount = static_cast<int>(tenders_.size());
-  if (entry_.satang() > 0) v.tenderLines.push_back({v.channel, entry_.satang()});
-  v.promptPayId = services_.hub.shopSettingsProvider.value().promptPayId;
-  v.printQrOnSlip = printQrOnSlip_;
+  v.hasInput = !state_.entry.empty() || !state_.tenders.empty();
+  v.tenderLines = state_.tenders;
+  v.committedCount = static_cast<int>(state_.tenders.size());
+  if (state_.entry.satang() > 0) v.tenderLines.push_back({v.channel, state_.entry.satang()});
+  v.promptPayId = services_.shared.shopSettingsProvider.value().promptPayId;
+  v.printQrOnSlip = state_.printQrOnSlip;
   v.qrReady = qr_.imageQrReady() || qr_.merchantQr();
   v.memberName = cart.memberName;
   v.memberPhone = cart.memberPhone;
-  v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.hub.membersProvider.value());
+  v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.shared.membersProvider.value());
   v.memberRecord = pay_split::cartMember(splitContext()) != nullptr;
-  v.printingCard = printingCard_;
+  v.printingCard = state_.printingCard;
   return v;
 }
 
@@ -142,7 +140,7 @@ void PaySheet::changed() {
   const PaySheetView v = view();
   if (panel_) panel_->show(v);
   if (sidebar_) sidebar_->show(v);
-  if (done_ && !overlay_) {
+  if (state_.done && !overlay_) {
     overlay_ = new QWidget(this);
     overlay_->setObjectName("pay_success_overlay");
     overlay_->setAutoFillBackground(true);
@@ -150,7 +148,7 @@ void PaySheet::changed() {
     scrim.setColor(QPalette::Window, QColor(0, 0, 0, 71));
     overlay_->setPalette(scrim);
     success_ = new PaySuccessCard(
-        receiptNo_, change_, [this] { closePay(); }, overlay_);
+        state_.receiptNo, state_.change, [this] { closePay(); }, overlay_);
     overlay_->setGeometry(rect());
     success_->place(overlay_->rect());
     overlay_->show();
@@ -162,7 +160,7 @@ void PaySheet::changed() {
     // The fade runs on the loop's clock, so tests see it on virtual time.
     for (int step = 1; step <= kFadeSteps; ++step) {
       const double opacity = 1.0 - (1.0 - kDoneOpacity) * step / kFadeSteps;
-      services_.scheduler.after(kFadeDuration * step / kFadeSteps, [this, alive = alive_, opacity] {
+      services_.scheduler.after(kFadeDuration * step / kFadeSteps, [this, alive = state_.alive, opacity] {
         if (*alive && fade_) fade_->setOpacity(opacity);
       });
     }
@@ -170,52 +168,45 @@ void PaySheet::changed() {
   }
 }
 
-void PaySheet::tap() { services_.hub.posSoundServiceProvider().tap(); }
+void PaySheet::tap() { services_.sound.tap(); }
 
 void PaySheet::onShopChanged() {
   watchedShopId_ = shopId();
-  imageQrChannelIds_.clear();
-  merchantQrPayloads_.clear();
-  channelId_ = pay_channels::kCash;
-  entry_.clear();
-  tenders_.clear();
+  state_.imageQrChannelIds.clear();
+  state_.merchantQrPayloads.clear();
+  state_.channelId = pay_channels::kCash;
+  state_.entry.clear();
+  state_.tenders.clear();
   changed();
   qrFlags_ = qr_.refreshTransferQrFlag();
 }
 
 void PaySheet::afterFirstFrame() {
-  if (done_) return;
+  if (state_.done) return;
   setFocus();
   const double amount = billTotal();
-  speech_ = services_.scheduler.after(kSpeechDelay, [this, alive = alive_, amount] {
-    if (*alive && !done_) services_.hub.posSoundServiceProvider().speakAmountDue(amount);
+  speech_ = services_.scheduler.after(kSpeechDelay, [this, alive = state_.alive, amount] {
+    if (*alive && !state_.done) services_.sound.speakAmountDue(amount);
   });
 }
 
 void PaySheet::pushIdleAfterSale() {
-  services_.hub.customerDisplayBridgeProvider().pushLean(pay_display::idle(services_.hub.shopSettingsProvider.value()));
+  services_.customerDisplay.pushLean(pay_display::idle(services_.shared.shopSettingsProvider.value()));
 }
 
-void PaySheet::restorePayCustomerDisplay() { showBillOnCustomerDisplay(services_.hub); }
-
-void PaySheet::showBillOnCustomerDisplay(TillProviders& hub) {
-  const CartState& cart = hub.tillCartProvider().state();
-  hub.customerDisplayBridgeProvider().pushLean(
-      pay_display::cart(cart, cart.displayTotal() + hub.deliveryFeeProvider.value(), hub.membersProvider.value(),
-                        hub.shopSettingsProvider.value()));
-}
+void PaySheet::restorePayCustomerDisplay() { pay_display::showBill(services_); }
 
 void PaySheet::finishSale(const std::string& receiptNo, double change, std::optional<std::string> message) {
-  receiptNo_ = receiptNo;
-  done_ = true;
-  change_ = change;
-  message_ = std::move(message);
+  state_.receiptNo = receiptNo;
+  state_.done = true;
+  state_.change = change;
+  state_.message = std::move(message);
   changed();
-  services_.hub.posSoundServiceProvider().speakPaymentResult(change);
+  services_.sound.speakPaymentResult(change);
 }
 
 void PaySheet::setPrintQrOnSlip(bool on) {
-  printQrOnSlip_ = on;
+  state_.printQrOnSlip = on;
   changed();
 }
 
@@ -223,7 +214,7 @@ void PaySheet::setPrintQrOnSlip(bool on) {
 
 void PaySheet::closePay() {
   tap();
-  if (done_) pushIdleAfterSale();
+  if (state_.done) pushIdleAfterSale();
   PosNavigator* navigator = PosNavigator::of(this);
   if (navigator && navigator->canPop()) navigator->pop();
 }
@@ -275,7 +266,7 @@ PaySheetActions PaySheet::actions() {
 }
 
 void PaySheet::runGuarded(const char* what, Future<void> action) {
-  Logger* logger = &services_.hub.logger();
+  Logger* logger = &services_.logger;
   action.onError([logger, what](std::exception_ptr error) {
     logger->debug(std::string("pay sheet ") + what + " failed: " + errorText(error));
   });
@@ -320,8 +311,8 @@ void PaySheet::rebuild() {
     column->addWidget(panel_, 1);
     panel_->setHeaderCount(details);
   } else {
-    sidebar_ = new PayOrderSidebar(layout_.denseSidebar, services_.images, services_.hub.catalog.catalogIndexProvider(),
-                                   actions(), content_);
+    sidebar_ = new PayOrderSidebar(layout_.denseSidebar, services_.images,
+                                   services_.shared.catalog.catalogIndexProvider(), actions(), content_);
     QBoxLayout* box = layout_.arrangement == PayArrangement::wide ? static_cast<QBoxLayout*>(new QHBoxLayout(content_))
                                                                   : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
     box->setContentsMargins(pad, pad, pad, pad);
@@ -366,14 +357,14 @@ void PaySheet::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (framePainted_) return;
   framePainted_ = true;
-  services_.scheduler.post([this, alive = alive_] {
+  services_.scheduler.post([this, alive = state_.alive] {
     if (*alive) afterFirstFrame();
   });
 }
 
 bool PaySheet::onFilteredKey(QObject* watched, QKeyEvent* key) {
   // A key reaches the window first, then the focused widget: act once.
-  if (!keysAttached_ || !watched->isWidgetType() || !isCurrentRoute()) return false;
+  if (!state_.keysAttached || !watched->isWidgetType() || !isCurrentRoute()) return false;
   // An open popup (the channel list) takes its own keys.
   if (QApplication::activePopupWidget()) return false;
   return keys_.onHardwareKey(key);

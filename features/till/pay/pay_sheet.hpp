@@ -14,11 +14,13 @@
 #include "features/till/pay/pay_sheet_actions.hpp"
 #include "features/till/pay/pay_sheet_confirmation.hpp"
 #include "features/till/pay/pay_sheet_entry.hpp"
+#include "features/till/pay/pay_sheet_host.hpp"
 #include "features/till/pay/pay_sheet_keys.hpp"
 #include "features/till/pay/pay_sheet_layout.hpp"
 #include "features/till/pay/pay_sheet_member_attach.hpp"
 #include "features/till/pay/pay_sheet_qr_flow.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
+#include "features/till/pay/pay_sheet_state.hpp"
 #include "features/till/pay/pay_sheet_view.hpp"
 #include "features/till/pay/pay_split.hpp"
 #include "platform/async/timer_handle.hpp"
@@ -40,7 +42,7 @@ struct CartState;
 // only that payment: the cart, member and totals are the till controller's,
 // the channels the shop settings'. A sale is stored only through the till
 // controller; the page never pops itself but through its close.
-class PaySheet : public QWidget {
+class PaySheet : public QWidget, private PaySheetHost {
   Q_OBJECT
 
  public:
@@ -52,18 +54,18 @@ class PaySheet : public QWidget {
   ~PaySheet() override;
 
   // The handlers of the page's controls and keys.
-  void appendKey(const std::string& key);
-  void backspace();
+  void appendKey(const std::string& key) override;
+  void backspace() override;
   void clearCash();
   void addQuick(double amount);
   void setExact();
-  Future<void> confirm();
+  Future<void> confirm() override;
   void selectChannel(const PaymentChannel& channel);
   Future<void> openPromptPayQrAgain();
   Future<void> openTransferQr();
-  Future<void> openEdcSettings();
+  Future<void> openEdcSettings() override;
   void setPrintQrOnSlip(bool on);
-  void closePay();
+  void closePay() override;
   void removeTender(int index);
   Future<void> pickMember();
   void clearMember();
@@ -74,25 +76,25 @@ class PaySheet : public QWidget {
   Future<void> editCoupon();
   Future<void> openOrderDetails();
   // The route refused a pop.
-  void onSystemBack();
+  void onSystemBack() override;
   // True when the key was consumed.
   bool onHardwareKey(QKeyEvent* event);
 
   // What the page shows now.
-  const std::string& channelId() const { return channelId_; }
-  const std::string& input() const { return entry_.text(); }
-  const std::optional<std::string>& message() const { return message_; }
-  bool done() const { return done_; }
-  bool keysAttached() const { return keysAttached_; }
-  bool busy() const { return busy_; }
-  std::optional<double> change() const { return change_; }
-  const std::optional<std::string>& receiptNo() const { return receiptNo_; }
-  bool printQrOnSlip() const { return printQrOnSlip_; }
+  const std::string& channelId() const { return state_.channelId; }
+  const std::string& input() const { return state_.entry.text(); }
+  const std::optional<std::string>& message() const { return state_.message; }
+  bool done() const { return state_.done; }
+  bool keysAttached() const { return state_.keysAttached; }
+  bool busy() const { return state_.busy; }
+  std::optional<double> change() const { return state_.change; }
+  const std::optional<std::string>& receiptNo() const { return state_.receiptNo; }
+  bool printQrOnSlip() const { return state_.printQrOnSlip; }
   PayArrangement arrangement() const { return layout_.arrangement; }
   PaySheetView view() const;
   std::vector<PaymentChannel> enabledChannels() const;
-  PaymentChannel currentChannel() const;
-  double billTotal() const;
+  PaymentChannel currentChannel() const override;
+  double billTotal() const override;
   // Done once the QR flags of the shop are loaded.
   Future<void> qrFlagsLoaded() const { return qrFlags_; }
 
@@ -101,29 +103,23 @@ class PaySheet : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The flows of the sheet, each over the sheet's state.
-  friend class PaySheetConfirmation;
-  friend class PaySheetQrFlow;
-  friend class PaySheetMemberAttach;
-  friend class PaySheetKeys;
+  // What the sheet's flows ask of it.
+  QWidget* widget() override { return this; }
+  void changed() override;
+  void tap() override;
+  void restorePayCustomerDisplay() override;
+  std::string shopId() const override;
+  bool isOwner() const override;
+  pay_split::SplitContext splitContext() const override;
+  void finishSale(const std::string& receiptNo, double change, std::optional<std::string> message) override;
 
-  // Reset a field of the state and show it.
-  void changed();
   void rebuild();
   bool isCurrentRoute() const;
-  std::string shopId() const;
-  bool isOwner() const;
-  void tap();
   void onShopChanged();
   void afterFirstFrame();
   void pushIdleAfterSale();
-  void restorePayCustomerDisplay();
-  // The cart view of the bill; needs no page.
-  static void showBillOnCustomerDisplay(TillProviders& hub);
-  void finishSale(const std::string& receiptNo, double change, std::optional<std::string> message);
 
   // Split payment.
-  pay_split::SplitContext splitContext() const;
   int64_t remainingSatang() const;
   bool tryCommitCurrentTender(int64_t remaining);
 
@@ -135,26 +131,7 @@ class PaySheet : public QWidget {
   void runGuarded(const char* what, Future<void> action);
 
   PaySheetServices services_;
-  std::string channelId_ = "cash";
-  PaySheetEntry entry_;
-  std::optional<std::string> message_;
-  bool done_ = false;
-  // The bill as it was confirmed: the summary shows it while the sale is
-  // stored and its success shows, since the till empties the cart once the
-  // sale is stored.
-  std::shared_ptr<const CartState> settledCart_;
-  double settledTotal_ = 0;
-  std::optional<double> change_;
-  bool busy_ = false;
-  bool printingCard_ = false;
-  std::optional<std::string> receiptNo_;
-  std::vector<PayTenderLine> tenders_;
-  std::set<std::string> imageQrChannelIds_;
-  std::map<std::string, std::string> merchantQrPayloads_;
-  bool printQrOnSlip_ = false;
-  bool couponChecking_ = false;
-  // Off while the member picker or the sign-up QR takes the keys.
-  bool keysAttached_ = true;
+  PaySheetState state_;
 
   std::string watchedShopId_;
   Subscription sessionWatch_;
@@ -163,13 +140,11 @@ class PaySheet : public QWidget {
   Future<void> qrFlags_ = Future<void>::done();
   bool framePainted_ = false;
   TimerHandle speech_;
-  // Lets awaited steps tell that the page is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-  PaySheetConfirmation confirmation_{*this};
-  PaySheetQrFlow qr_{*this};
-  PaySheetMemberAttach members_{*this};
-  PaySheetKeys keys_{*this};
+  PaySheetQrFlow qr_{*this, state_, services_};
+  PaySheetConfirmation confirmation_{*this, state_, services_, qr_};
+  PaySheetMemberAttach members_{*this, state_, services_};
+  PaySheetKeys keys_{*this, state_, services_};
 
   PaySheetLayout layout_;
   QWidget* content_ = nullptr;

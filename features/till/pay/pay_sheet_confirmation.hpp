@@ -5,23 +5,27 @@
 #include <string>
 
 #include "domain/models/payments/payment_channel.hpp"
-#include "features/hub/till_cart/till_sale_request.hpp"
 #include "platform/async/future.hpp"
+#include "services/sale/sale_request.hpp"
 
 namespace tamberlo {
 
-class PaySheet;
+class PaySheetHost;
+class PaySheetQrFlow;
+struct PaySheetServices;
+struct PaySheetState;
 
 // The pay sheet's confirmation: its entry becomes one request to the till,
 // the till's answer is shown.
 class PaySheetConfirmation {
  public:
-  explicit PaySheetConfirmation(PaySheet& sheet) : sheet_(sheet) {}
+  PaySheetConfirmation(PaySheetHost& sheet, PaySheetState& state, PaySheetServices& services, PaySheetQrFlow& qr)
+      : sheet_(sheet), state_(state), services_(services), qr_(qr) {}
 
   Future<void> confirm();
 
  private:
-  TillSaleRequest saleRequest();
+  TillSaleRequest saleRequest(TillSaleCover cover);
   TillTenders oneTender(const PaymentChannel& channel, int64_t dueSatang) const;
   TillTenders splitTenders(int64_t dueSatang) const;
   TillCardCharge cardCharge(const PaymentChannel& channel, double due);
@@ -34,7 +38,10 @@ class PaySheetConfirmation {
   std::optional<std::string> validateMemberCredit(int64_t amount) const;
   void showCardSettingsDialog(const std::string& refusal);
 
-  PaySheet& sheet_;
+  PaySheetHost& sheet_;
+  PaySheetState& state_;
+  PaySheetServices& services_;
+  PaySheetQrFlow& qr_;
 };
 
 }  // namespace tamberlo

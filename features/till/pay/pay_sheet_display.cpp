@@ -2,6 +2,7 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/till/pay/pay_sheet_services.hpp"
 #include "platform/codec/base64.hpp"
 
 namespace tamberlo::pay_display {
@@ -119,6 +120,13 @@ CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>
   auto snapshot = qrBase(cart, settings, qr, CustomerDisplayMode::paymentQr, channelId, "สแกน QR " + channelName);
   withMember(snapshot, cart, members);
   return snapshot.withShopMoney(settings, qr.amount);
+}
+
+void showBill(const PaySheetServices& services) {
+  const CartState& bill = services.cart.state();
+  TillSharedState& shared = services.shared;
+  services.customerDisplay.pushLean(cart(bill, bill.displayTotal() + shared.deliveryFeeProvider.value(),
+                                         shared.membersProvider.value(), shared.shopSettingsProvider.value()));
 }
 
 }  // namespace tamberlo::pay_display

@@ -13,6 +13,8 @@
 
 namespace tamberlo {
 
+struct PaySheetServices;
+
 // The customer-display views the pay sheet pushes, each finished with the
 // shop's money fields for its amount.
 namespace pay_display {
@@ -43,6 +45,9 @@ CustomerDisplaySnapshot merchant(const CartState& cart, const ShopSettings& sett
                                  const std::string& payload);
 CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>& members, const ShopSettings& settings,
                                 const QrView& qr, const std::string& channelId, const std::string& channelName);
+
+// Shows the cart view of the bill; needs no page.
+void showBill(const PaySheetServices& services);
 
 }  // namespace pay_display
 }  // namespace tamberlo

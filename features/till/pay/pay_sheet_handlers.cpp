@@ -5,7 +5,6 @@
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_discount_dialogs.hpp"
 #include "features/till/pay/pay_order_page.hpp"
 #include "features/till/pay/pay_sheet.hpp"
@@ -25,37 +24,37 @@ Future<void> PaySheet::printSelectedMemberCard() { return members_.printSelected
 
 void PaySheet::appendKey(const std::string& key) {
   tap();
-  message_.reset();
-  entry_.appendKey(key);
+  state_.message.reset();
+  state_.entry.appendKey(key);
   changed();
 }
 
 void PaySheet::backspace() {
   tap();
-  if (entry_.empty()) return;
-  message_.reset();
-  entry_.backspace();
+  if (state_.entry.empty()) return;
+  state_.message.reset();
+  state_.entry.backspace();
   changed();
 }
 
 void PaySheet::clearCash() {
   tap();
-  message_.reset();
-  entry_.clear();
+  state_.message.reset();
+  state_.entry.clear();
   changed();
 }
 
 void PaySheet::addQuick(double amount) {
   tap();
-  message_.reset();
-  entry_.set(entry_.paid() + amount);
+  state_.message.reset();
+  state_.entry.set(state_.entry.paid() + amount);
   changed();
 }
 
 void PaySheet::setExact() {
   tap();
-  message_.reset();
-  entry_.set(satangToBaht(remainingSatang()));
+  state_.message.reset();
+  state_.entry.set(satangToBaht(remainingSatang()));
   changed();
 }
 
@@ -71,61 +70,62 @@ void PaySheet::selectChannel(const PaymentChannel& channel) {
   }
   // With nothing left to pay the entry is dropped, not committed.
   const int64_t remaining = remainingSatang();
-  if (entry_.satang() > 0 && remaining > 0 && !tryCommitCurrentTender(remaining)) {
+  if (state_.entry.satang() > 0 && remaining > 0 && !tryCommitCurrentTender(remaining)) {
     changed();
     return;
   }
-  channelId_ = channel.id;
-  message_.reset();
-  entry_.clear();
+  state_.channelId = channel.id;
+  state_.message.reset();
+  state_.entry.clear();
   changed();
   restorePayCustomerDisplay();
 }
 
 pay_split::SplitContext PaySheet::splitContext() const {
-  TillProviders& hub = services_.hub;
-  return pay_split::SplitContext{.tenders = tenders_,
-                                 .memberId = hub.tillCartProvider().state().memberId,
-                                 .members = hub.membersProvider.value(),
+  return pay_split::SplitContext{.tenders = state_.tenders,
+                                 .memberId = services_.cart.state().memberId,
+                                 .members = services_.shared.membersProvider.value(),
                                  .isOwner = isOwner(),
-                                 .printQrOnSlip = printQrOnSlip_,
-                                 .imageQrChannelIds = imageQrChannelIds_};
+                                 .printQrOnSlip = state_.printQrOnSlip,
+                                 .imageQrChannelIds = state_.imageQrChannelIds};
 }
 
-int64_t PaySheet::remainingSatang() const { return pay_split::remainingSatang(bahtToSatang(billTotal()), tenders_); }
+int64_t PaySheet::remainingSatang() const {
+  return pay_split::remainingSatang(bahtToSatang(billTotal()), state_.tenders);
+}
 
 bool PaySheet::tryCommitCurrentTender(int64_t remaining) {
   const PaymentChannel channel = currentChannel();
-  const int64_t entered = entry_.satang();
+  const int64_t entered = state_.entry.satang();
   if (auto refusal = pay_split::commitRefusal(splitContext(), channel, entered, remaining)) {
-    message_ = refusal;
+    state_.message = refusal;
     return false;
   }
-  if (entered > 0) tenders_.push_back({channel, entered});
+  if (entered > 0) state_.tenders.push_back({channel, entered});
   return true;
 }
 
 void PaySheet::removeTender(int index) {
   tap();
-  if (index < 0 || index >= static_cast<int>(tenders_.size())) return;
-  tenders_.erase(tenders_.begin() + index);
-  message_.reset();
-  if (const int64_t rest = remainingSatang(); rest > 0) entry_.set(satangToBaht(rest));
+  if (index < 0 || index >= static_cast<int>(state_.tenders.size())) return;
+  state_.tenders.erase(state_.tenders.begin() + index);
+  state_.message.reset();
+  if (const int64_t rest = remainingSatang(); rest > 0) state_.entry.set(satangToBaht(rest));
   changed();
 }
 
 Future<void> PaySheet::openOrderDetails() {
   QPointer<PaySheet> self(this);
   auto closed = openPayOrderPage(
-      this, services_.hub, services_.images,
+      this, services_.shared, services_.cart, services_.images,
       [self]() -> std::optional<PaySheetView> { return self ? std::optional(self->view()) : std::nullopt; }, actions());
   co_await closed;
 }
 
 Future<void> PaySheet::editCoupon() {
   tap();
-  auto alive = alive_;
-  TillController& till = services_.hub.tillCartProvider();
+  auto alive = state_.alive;
+  TillController& till = services_.cart;
   auto asked = showPayCouponDialog(this, till.state().couponCode.value_or(""));
   const auto code = co_await asked;
   if (!code || !*alive) co_return;
@@ -141,8 +141,8 @@ Future<void> PaySheet::editCoupon() {
 
 Future<void> PaySheet::editDiscount() {
   tap();
-  auto alive = alive_;
-  TillController& till = services_.hub.tillCartProvider();
+  auto alive = state_.alive;
+  TillController& till = services_.cart;
   auto asked = showPayDiscountDialog(this, till.state().cartDiscount, till.state().subtotalHint);
   const auto discount = co_await asked;
   if (discount && *alive) till.setCartDiscount(*discount);
@@ -150,16 +150,16 @@ Future<void> PaySheet::editDiscount() {
 
 void PaySheet::clearDiscount() {
   tap();
-  services_.hub.tillCartProvider().clearCoupon();
+  services_.cart.clearCoupon();
 }
 
 Future<void> PaySheet::openEdcSettings() {
   if (!services_.openPaymentSettings) co_return;
-  auto alive = alive_;
+  auto alive = state_.alive;
   auto closed = services_.openPaymentSettings(this);
   co_await closed;
   if (!*alive) co_return;
-  message_.reset();
+  state_.message.reset();
   changed();
 }
 

@@ -10,8 +10,9 @@
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/till/pay/pay_sheet.hpp"
+#include "features/till/pay/pay_sheet_host.hpp"
+#include "features/till/pay/pay_sheet_services.hpp"
+#include "features/till/pay/pay_sheet_state.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 
@@ -43,8 +44,8 @@ std::string upperTrimmed(const std::string& text) {
 bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
   const bool down = event->type() == QEvent::KeyPress;
   const bool keypadEnter = isKeypadEnter(event);
-  if (sheet_.done_ && keypadEnter) {
-    if (down && !sheet_.busy_) sheet_.closePay();
+  if (state_.done && keypadEnter) {
+    if (down && !state_.busy) sheet_.closePay();
     return true;
   }
   const int key = event->key();
@@ -53,7 +54,7 @@ bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
     if (down && !event->isAutoRepeat()) sheet_.onSystemBack();
     return true;
   }
-  const bool idle = !sheet_.busy_ && !sheet_.done_;
+  const bool idle = !state_.busy && !state_.done;
   if (const std::string digit = keypadDigit(event); !digit.empty()) {
     if (down && idle) {
       scan_.clear();
@@ -66,12 +67,12 @@ bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
     if (!down) return true;
     const bool confirming = keypadEnter && keypadEntry_ && scan_.empty();
     keypadEntry_ = false;
-    const auto taken = scan_.take(sheet_.services_.scheduler.now());
+    const auto taken = scan_.take(services_.scheduler.now());
     if (!idle) return true;
     if (taken.fresh && !taken.text.empty()) {
       applyPaymentScan(taken.text);
     } else if (confirming) {
-      sheet_.confirmation_.confirm();
+      sheet_.confirm();
     }
     return true;
   }
@@ -99,20 +100,20 @@ bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
 }
 
 void PaySheetKeys::noteMemberScanChar(const std::string& character) {
-  scan_.note(character, sheet_.services_.scheduler.now());
+  scan_.note(character, services_.scheduler.now());
 }
 
 Future<void> PaySheetKeys::applyPaymentScan(std::string text) {
-  if (sheet_.couponChecking_) co_return;
+  if (state_.couponChecking) co_return;
   const std::string code = upperTrimmed(text);
   static const std::regex couponPattern("^(98[0-9]{10}|CPN-[A-Z0-9\\-]{4,})$");
   if (!std::regex_match(code, couponPattern) || !ReceiptCouponStore::looksLikeCode(code)) {
     applyMemberScan(code);
     co_return;
   }
-  sheet_.couponChecking_ = true;
-  auto alive = sheet_.alive_;
-  TillController& till = sheet_.services_.hub.tillCartProvider();
+  state_.couponChecking = true;
+  auto alive = state_.alive;
+  TillController& till = services_.cart;
   std::optional<std::string> refusal;
   bool failed = false;
   try {
@@ -122,14 +123,13 @@ Future<void> PaySheetKeys::applyPaymentScan(std::string text) {
     failed = true;
   }
   if (!*alive) co_return;
-  sheet_.couponChecking_ = false;
+  state_.couponChecking = false;
   if (failed) co_return;
   if (refusal) {
-    sheet_.message_ = refusal;
+    state_.message = refusal;
   } else {
     const CartState& cart = till.state();
-    sheet_.message_ =
-        "ใช้คูปอง " + cart.couponCode.value_or("") + " ลด " + formatDisplayMoney(cart.cartDiscount) + " บาท";
+    state_.message = "ใช้คูปอง " + cart.couponCode.value_or("") + " ลด " + formatDisplayMoney(cart.cartDiscount) + " บาท";
     sheet_.restorePayCustomerDisplay();
   }
   sheet_.changed();
@@ -138,19 +138,18 @@ Future<void> PaySheetKeys::applyPaymentScan(std::string text) {
 void PaySheetKeys::applyMemberScan(const std::string& code) {
   const Member* found = nullptr;
   int matches = 0;
-  for (const auto& member : sheet_.services_.hub.membersProvider.value()) {
+  for (const auto& member : services_.shared.membersProvider.value()) {
     if (!MemberBarcode::matches(member.phone, code)) continue;
     ++matches;
     found = &member;
   }
   if (!MemberBarcode::phoneCode(code).empty() && matches == 1) {
     const Member member = *found;
-    sheet_.services_.hub.tillCartProvider().setMember(
-        {.id = member.id, .name = member.name, .phone = member.phone, .points = member.points});
-    sheet_.message_ = "เลือกสมาชิก " + (member.name && !member.name->empty() ? *member.name : member.phone);
+    services_.cart.setMember({.id = member.id, .name = member.name, .phone = member.phone, .points = member.points});
+    state_.message = "เลือกสมาชิก " + (member.name && !member.name->empty() ? *member.name : member.phone);
     sheet_.restorePayCustomerDisplay();
   } else {
-    sheet_.message_ = "หน้านี้สแกนได้เฉพาะบัตรสมาชิกหรือคูปอง";
+    state_.message = "หน้านี้สแกนได้เฉพาะบัตรสมาชิกหรือคูปอง";
   }
   sheet_.changed();
 }

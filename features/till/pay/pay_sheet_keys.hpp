@@ -9,13 +9,16 @@ class QKeyEvent;
 
 namespace tamberlo {
 
-class PaySheet;
+class PaySheetHost;
+struct PaySheetServices;
+struct PaySheetState;
 
 // The pay sheet's hardware keys: the numeric keypad's amount and Enter, and
 // the codes a keyboard-wedge scanner types (a coupon or a member card).
 class PaySheetKeys {
  public:
-  explicit PaySheetKeys(PaySheet& sheet) : sheet_(sheet) {}
+  PaySheetKeys(PaySheetHost& sheet, PaySheetState& state, PaySheetServices& services)
+      : sheet_(sheet), state_(state), services_(services) {}
 
   // True when the key was consumed.
   bool onHardwareKey(QKeyEvent* event);
@@ -25,7 +28,9 @@ class PaySheetKeys {
   Future<void> applyPaymentScan(std::string text);
   void applyMemberScan(const std::string& code);
 
-  PaySheet& sheet_;
+  PaySheetHost& sheet_;
+  PaySheetState& state_;
+  PaySheetServices& services_;
   PaySheetScanBuffer scan_;
   bool keypadEntry_ = false;
 };

@@ -7,9 +7,10 @@
 #include "core/shell_errors.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/till/pay/pay_sheet.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
+#include "features/till/pay/pay_sheet_host.hpp"
+#include "features/till/pay/pay_sheet_services.hpp"
+#include "features/till/pay/pay_sheet_state.hpp"
 #include "services/payments/promptpay_qr.hpp"
 
 namespace tamberlo {
@@ -22,64 +23,62 @@ constexpr std::string_view kMemberScanNote = "เลือกสมาชิก 
 
 Future<void> PaySheetMemberAttach::pickMember() {
   sheet_.tap();
-  TillProviders& hub = sheet_.services_.hub;
-  const ShopSettings settings = hub.shopSettingsProvider.value();
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::memberPhone(
-      hub.tillCartProvider().state(), sheet_.billTotal(), hub.membersProvider.value(), settings));
-  sheet_.keysAttached_ = false;
-  auto alive = sheet_.alive_;
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
+  services_.customerDisplay.pushLean(pay_display::memberPhone(services_.cart.state(), sheet_.billTotal(),
+                                                              services_.shared.membersProvider.value(), settings));
+  state_.keysAttached = false;
+  auto alive = state_.alive;
   std::optional<Member> member;
   std::exception_ptr failure;
   try {
-    auto picked = sheet_.services_.memberPicker ? sheet_.services_.memberPicker(&sheet_)
-                                                : Future<std::optional<Member>>::value({});
+    auto picked =
+        services_.memberPicker ? services_.memberPicker(sheet_.widget()) : Future<std::optional<Member>>::value({});
     member = co_await picked;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (*alive) sheet_.keysAttached_ = true;
+  if (*alive) state_.keysAttached = true;
   if (failure) std::rethrow_exception(failure);
   if (member && *alive) {
-    hub.tillCartProvider().setMember(
+    services_.cart.setMember(
         {.id = member->id, .name = member->name, .phone = member->phone, .points = member->points});
-    hub.posSoundServiceProvider().play(PosSoundEvent::memberPick);
+    services_.sound.play(PosSoundEvent::memberPick);
   }
   // Also when the page has gone: the display must not keep asking.
-  PaySheet::showBillOnCustomerDisplay(hub);
+  pay_display::showBill(services_);
 }
 
 void PaySheetMemberAttach::clearMember() {
   sheet_.tap();
   // A member scan's note names the member: it goes with them. Cleared first,
   // as the cart's change redraws the page.
-  if (sheet_.message_ && sheet_.message_->starts_with(kMemberScanNote)) sheet_.message_.reset();
-  sheet_.services_.hub.tillCartProvider().setMember({});
+  if (state_.message && state_.message->starts_with(kMemberScanNote)) state_.message.reset();
+  services_.cart.setMember({});
   sheet_.restorePayCustomerDisplay();
 }
 
 Future<void> PaySheetMemberAttach::showMemberJoinQr() {
-  TillProviders& hub = sheet_.services_.hub;
-  const auto session = hub.sessionProvider.value();
-  if (!session || !sheet_.services_.memberJoinUrl) co_return;
-  ShopSettings settings = hub.shopSettingsProvider.value();
+  const auto session = services_.shared.sessionProvider.value();
+  if (!session || !services_.memberJoinUrl) co_return;
+  ShopSettings settings = services_.shared.shopSettingsProvider.value();
   settings.storeId = session->storeId;
   settings.shopName = resolveCustomerDisplayShopName(session->storeName, settings.shopName);
   // A shop kept on this device only has no link: nothing is shown yet.
-  const std::string link = sheet_.services_.memberJoinUrl(session->storeId);
+  const std::string link = services_.memberJoinUrl(session->storeId);
   const Bytes png = PromptPayQr::toPng(link, kJoinQrSize);
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::memberJoin(
-      hub.tillCartProvider().state(), sheet_.billTotal(), hub.membersProvider.value(), settings, link, png));
-  sheet_.keysAttached_ = false;
-  auto alive = sheet_.alive_;
+  services_.customerDisplay.pushLean(pay_display::memberJoin(
+      services_.cart.state(), sheet_.billTotal(), services_.shared.membersProvider.value(), settings, link, png));
+  state_.keysAttached = false;
+  auto alive = state_.alive;
   std::exception_ptr failure;
   try {
-    auto closed = sheet_.services_.memberJoinQr ? sheet_.services_.memberJoinQr(&sheet_, link) : Future<void>::done();
+    auto closed = services_.memberJoinQr ? services_.memberJoinQr(sheet_.widget(), link) : Future<void>::done();
     co_await closed;
   } catch (...) {
     failure = std::current_exception();
   }
   if (*alive) {
-    sheet_.keysAttached_ = true;
+    state_.keysAttached = true;
     sheet_.restorePayCustomerDisplay();
   }
   if (failure) std::rethrow_exception(failure);
@@ -87,18 +86,18 @@ Future<void> PaySheetMemberAttach::showMemberJoinQr() {
 
 Future<void> PaySheetMemberAttach::printSelectedMemberCard() {
   const Member* found = pay_split::cartMember(sheet_.splitContext());
-  if (sheet_.printingCard_ || sheet_.busy_ || sheet_.done_ || !found || !sheet_.services_.printMemberCard) co_return;
+  if (state_.printingCard || state_.busy || state_.done || !found || !services_.printMemberCard) co_return;
   const Member member = found->withBarcode();
-  const auto& session = sheet_.services_.hub.sessionProvider.value();
-  ShopSettings settings = sheet_.services_.hub.shopSettingsProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
+  ShopSettings settings = services_.shared.shopSettingsProvider.value();
   settings.shopName =
       resolveCustomerDisplayShopName(session ? std::optional(session->storeName) : std::nullopt, settings.shopName);
-  sheet_.printingCard_ = true;
+  state_.printingCard = true;
   sheet_.changed();
-  auto alive = sheet_.alive_;
+  auto alive = state_.alive;
   std::optional<std::string> failure;
   try {
-    auto printed = sheet_.services_.printMemberCard(member, settings);
+    auto printed = services_.printMemberCard(member, settings);
     co_await printed;
   } catch (const StateError& error) {
     failure = error.what();
@@ -106,8 +105,8 @@ Future<void> PaySheetMemberAttach::printSelectedMemberCard() {
     failure = errorText(std::current_exception());
   }
   if (!*alive) co_return;
-  sheet_.message_ = failure ? "พิมพ์บัตรไม่สำเร็จ: " + *failure : "ส่งบัตรสมาชิกไปยังเครื่องพิมพ์สลิปแล้ว";
-  sheet_.printingCard_ = false;
+  state_.message = failure ? "พิมพ์บัตรไม่สำเร็จ: " + *failure : "ส่งบัตรสมาชิกไปยังเครื่องพิมพ์สลิปแล้ว";
+  state_.printingCard = false;
   sheet_.changed();
 }
 

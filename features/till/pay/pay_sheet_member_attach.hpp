@@ -4,13 +4,16 @@
 
 namespace tamberlo {
 
-class PaySheet;
+class PaySheetHost;
+struct PaySheetServices;
+struct PaySheetState;
 
 // The bill's member on the pay sheet: picking, removing, the sign-up QR and
 // the card print. The picker and the QR take the keys while they show.
 class PaySheetMemberAttach {
  public:
-  explicit PaySheetMemberAttach(PaySheet& sheet) : sheet_(sheet) {}
+  PaySheetMemberAttach(PaySheetHost& sheet, PaySheetState& state, PaySheetServices& services)
+      : sheet_(sheet), state_(state), services_(services) {}
 
   Future<void> pickMember();
   void clearMember();
@@ -18,7 +21,9 @@ class PaySheetMemberAttach {
   Future<void> printSelectedMemberCard();
 
  private:
-  PaySheet& sheet_;
+  PaySheetHost& sheet_;
+  PaySheetState& state_;
+  PaySheetServices& services_;
 };
 
 }  // namespace tamberlo

@@ -3,11 +3,12 @@
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_qr_popup.hpp"
-#include "features/till/pay/pay_sheet.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
+#include "features/till/pay/pay_sheet_host.hpp"
+#include "features/till/pay/pay_sheet_services.hpp"
+#include "features/till/pay/pay_sheet_state.hpp"
 #include "services/payments/merchant_qr.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
@@ -31,34 +32,34 @@ bool PaySheetQrFlow::canUseImageQr(const PaymentChannel& channel) const {
 
 bool PaySheetQrFlow::imageQrReady() const {
   const PaymentChannel channel = sheet_.currentChannel();
-  return canUseImageQr(channel) && sheet_.imageQrChannelIds_.count(channel.id) > 0;
+  return canUseImageQr(channel) && state_.imageQrChannelIds.count(channel.id) > 0;
 }
 
 bool PaySheetQrFlow::merchantQr() const { return pay_channels::isMerchantQr(sheet_.currentChannel()); }
 
 std::optional<double> PaySheetQrFlow::promptPayQrAmount() const {
-  return pay_channels::qrAmount(sheet_.billTotal(), satangToBaht(pay_split::tenderedSatang(sheet_.tenders_)),
-                                sheet_.entry_.paid());
+  return pay_channels::qrAmount(sheet_.billTotal(), satangToBaht(pay_split::tenderedSatang(state_.tenders)),
+                                state_.entry.paid());
 }
 
 Future<void> PaySheetQrFlow::refreshTransferQrFlag() {
-  auto alive = sheet_.alive_;
+  auto alive = state_.alive;
   const std::string storeId = sheet_.shopId();
   const auto candidates =
-      pay_channels::pictureCandidates(sheet_.services_.hub.shopSettingsProvider.value(), sheet_.isOwner());
+      pay_channels::pictureCandidates(services_.shared.shopSettingsProvider.value(), sheet_.isOwner());
   std::vector<Future<bool>> checks;
   checks.reserve(candidates.size());
-  for (const auto& id : candidates) checks.push_back(sheet_.services_.paymentQrs.has(id, storeId));
+  for (const auto& id : candidates) checks.push_back(services_.paymentQrs.has(id, storeId));
   std::set<std::string> found;
   for (size_t i = 0; i < checks.size(); ++i) {
     const bool has = co_await checks[i];
     if (has) found.insert(candidates[i]);
   }
-  auto loading = sheet_.services_.merchantQrs.loadAll(storeId);
+  auto loading = services_.merchantQrs.loadAll(storeId);
   auto payloads = co_await loading;
   if (!*alive || sheet_.shopId() != storeId) co_return;
-  sheet_.imageQrChannelIds_ = std::move(found);
-  sheet_.merchantQrPayloads_ = std::move(payloads);
+  state_.imageQrChannelIds = std::move(found);
+  state_.merchantQrPayloads = std::move(payloads);
   sheet_.changed();
 }
 
@@ -66,7 +67,7 @@ Future<void> PaySheetQrFlow::openPromptPayQrAgain() {
   sheet_.tap();
   const auto amount = promptPayQrAmount();
   if (!amount) {
-    sheet_.message_ = "กรอกยอดพร้อมเพย์ก่อนส่ง QR";
+    state_.message = "กรอกยอดพร้อมเพย์ก่อนส่ง QR";
     sheet_.changed();
     co_return;
   }
@@ -74,25 +75,24 @@ Future<void> PaySheetQrFlow::openPromptPayQrAgain() {
 }
 
 Future<void> PaySheetQrFlow::pushPromptPayQrToCustomerDisplay(double amount) {
-  auto alive = sheet_.alive_;
-  const ShopSettings settings = sheet_.services_.hub.shopSettingsProvider.value();
+  auto alive = state_.alive;
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const std::string storeId = sheet_.shopId();
   if (storeId.empty() || storeId != settings.storeId) co_return;
   const std::string id = trimWhitespace(settings.promptPayId);
   if (!PromptPayQr::isValidId(id)) {
-    sheet_.message_ = "ตั้งค่าเลขพร้อมเพย์ที่ถูกต้องในช่องทางชำระเงินก่อน";
+    state_.message = "ตั้งค่าเลขพร้อมเพย์ที่ถูกต้องในช่องทางชำระเงินก่อน";
     sheet_.changed();
     sheet_.restorePayCustomerDisplay();
     co_return;
   }
   const std::string payload = PromptPayQr::buildPayload(id, amount);
   const Bytes png = PromptPayQr::toPng(payload, kQrPngSize);
-  auto saved = sheet_.services_.paymentQrs.save("promptpay", png, storeId);
+  auto saved = services_.paymentQrs.save("promptpay", png, storeId);
   co_await saved;
   if (!*alive || sheet_.shopId() != storeId) co_return;
-  TillProviders& hub = sheet_.services_.hub;
-  hub.customerDisplayBridgeProvider().pushLean(
-      pay_display::promptPay(hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
+  services_.customerDisplay.pushLean(
+      pay_display::promptPay(services_.cart.state(), services_.shared.membersProvider.value(), settings,
                              {.storeId = storeId, .amount = amount, .png = png}, payload));
   co_await showQrPopup(png, id, trimWhitespace(settings.promptPayName), amount, false, false);
 }
@@ -102,16 +102,16 @@ Future<void> PaySheetQrFlow::openTransferQr() {
   const PaymentChannel channel = sheet_.currentChannel();
   const auto amount = promptPayQrAmount();
   if (!amount) {
-    sheet_.message_ = "กรอกยอด" + channel.name + "ก่อนส่ง QR";
+    state_.message = "กรอกยอด" + channel.name + "ก่อนส่ง QR";
     sheet_.changed();
     co_return;
   }
   if (!imageQrReady() && !merchantQr()) {
-    sheet_.message_ = missingPictureText(channel);
+    state_.message = missingPictureText(channel);
     sheet_.changed();
     co_return;
   }
-  auto alive = sheet_.alive_;
+  auto alive = state_.alive;
   bool failed = false;
   try {
     auto shown = pushTransferQrToCustomerDisplay(*amount);
@@ -120,64 +120,63 @@ Future<void> PaySheetQrFlow::openTransferQr() {
     failed = true;
   }
   if (failed && *alive) {
-    sheet_.message_ = "สร้าง QR ไม่สำเร็จ กรุณาตรวจ QR ร้านค้า";
+    state_.message = "สร้าง QR ไม่สำเร็จ กรุณาตรวจ QR ร้านค้า";
     sheet_.changed();
   }
 }
 
 Future<void> PaySheetQrFlow::pushTransferQrToCustomerDisplay(double amount) {
-  auto alive = sheet_.alive_;
-  TillProviders& hub = sheet_.services_.hub;
-  const ShopSettings settings = hub.shopSettingsProvider.value();
+  auto alive = state_.alive;
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const std::string storeId = sheet_.shopId();
   if (storeId.empty() || storeId != settings.storeId) co_return;
   const PaymentChannel channel = sheet_.currentChannel();
   if (pay_channels::isMerchantQr(channel)) {
     const std::string payload = MerchantQr::withAmount(channel.qrPayload, amount);
     const Bytes png = PromptPayQr::toPng(payload, kQrPngSize);
-    auto saved = sheet_.services_.paymentQrs.save(DeviceMerchantQrStore::kPicturePrefix + channel.id, png, storeId);
+    auto saved = services_.paymentQrs.save(DeviceMerchantQrStore::kPicturePrefix + channel.id, png, storeId);
     co_await saved;
     if (!*alive || sheet_.shopId() != storeId) co_return;
-    hub.customerDisplayBridgeProvider().pushLean(
-        pay_display::merchant(hub.tillCartProvider().state(), settings,
-                              {.storeId = storeId, .amount = amount, .png = png}, channel.id, channel.name, payload));
-    sheet_.message_ = "สร้าง QR แล้ว · ตรวจ QR บนจอลูกค้า";
+    services_.customerDisplay.pushLean(pay_display::merchant(services_.cart.state(), settings,
+                                                             {.storeId = storeId, .amount = amount, .png = png},
+                                                             channel.id, channel.name, payload));
+    state_.message = "สร้าง QR แล้ว · ตรวจ QR บนจอลูกค้า";
     sheet_.changed();
     co_await showQrPopup(png, "QR ร้านค้า", channel.name, amount, channel.isPaotang(), false);
     co_return;
   }
   if (!canUseImageQr(channel)) {
-    sheet_.message_ = "ให้เจ้าของร้านบันทึกข้อมูล QR เป๋าตังในช่องทางชำระเงินก่อน";
+    state_.message = "ให้เจ้าของร้านบันทึกข้อมูล QR เป๋าตังในช่องทางชำระเงินก่อน";
     sheet_.changed();
     co_return;
   }
-  auto loading = sheet_.services_.paymentQrs.load(channel.id, storeId);
+  auto loading = services_.paymentQrs.load(channel.id, storeId);
   const auto bytes = co_await loading;
   if (!*alive || sheet_.shopId() != storeId || !canUseImageQr(channel)) co_return;
   if (!bytes) {
-    sheet_.imageQrChannelIds_.erase(channel.id);
-    sheet_.message_ = missingPictureText(channel);
+    state_.imageQrChannelIds.erase(channel.id);
+    state_.message = missingPictureText(channel);
     sheet_.changed();
     sheet_.restorePayCustomerDisplay();
     co_return;
   }
-  hub.customerDisplayBridgeProvider().pushLean(
-      pay_display::picture(hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
+  services_.customerDisplay.pushLean(
+      pay_display::picture(services_.cart.state(), services_.shared.membersProvider.value(), settings,
                            {.storeId = storeId, .amount = amount, .png = *bytes}, channel.id, channel.name));
   if (!channel.isPaotang()) co_return;
-  sheet_.message_ = "ส่ง QR เป๋าตังแล้ว · ตรวจยอดรับเงินในถุงเงินก่อนยืนยัน";
+  state_.message = "ส่ง QR เป๋าตังแล้ว · ตรวจยอดรับเงินในถุงเงินก่อนยืนยัน";
   sheet_.changed();
   co_await showQrPopup(*bytes, "QR ต้นฉบับของร้าน", channel.name, amount, false, true);
 }
 
 Future<void> PaySheetQrFlow::showQrPopup(Bytes png, std::string label, std::string name, double amount,
                                          bool paotangBill, bool paotangImage) {
-  co_await showPayQrPopup(&sheet_, PayQrPopupContent{.png = std::move(png),
-                                                     .label = std::move(label),
-                                                     .name = std::move(name),
-                                                     .amount = amount,
-                                                     .paotangBill = paotangBill,
-                                                     .paotangImage = paotangImage});
+  co_await showPayQrPopup(sheet_.widget(), PayQrPopupContent{.png = std::move(png),
+                                                             .label = std::move(label),
+                                                             .name = std::move(name),
+                                                             .amount = amount,
+                                                             .paotangBill = paotangBill,
+                                                             .paotangImage = paotangImage});
 }
 
 }  // namespace tamberlo

@@ -9,13 +9,16 @@
 
 namespace tamberlo {
 
-class PaySheet;
+class PaySheetHost;
+struct PaySheetServices;
+struct PaySheetState;
 
 // The pay sheet's QR payments: which channels have a picture or a merchant
 // QR, and the QR shown to the customer and over the sheet.
 class PaySheetQrFlow {
  public:
-  explicit PaySheetQrFlow(PaySheet& sheet) : sheet_(sheet) {}
+  PaySheetQrFlow(PaySheetHost& sheet, PaySheetState& state, PaySheetServices& services)
+      : sheet_(sheet), state_(state), services_(services) {}
 
   // Reads which channels have a picture and the merchant QR payloads.
   Future<void> refreshTransferQrFlag();
@@ -32,7 +35,9 @@ class PaySheetQrFlow {
   Future<void> showQrPopup(Bytes png, std::string label, std::string name, double amount, bool paotangBill,
                            bool paotangImage);
 
-  PaySheet& sheet_;
+  PaySheetHost& sheet_;
+  PaySheetState& state_;
+  PaySheetServices& services_;
 };
 
 }  // namespace tamberlo

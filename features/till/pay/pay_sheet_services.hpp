@@ -6,9 +6,15 @@
 
 #include "domain/models/members/member.hpp"
 #include "domain/models/shop/shop_settings.hpp"
-
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/state_holder.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
+#include "services/sound/pos_sound_service.hpp"
+#include "services/sound/thai_speech.hpp"
 
 class QWidget;
 
@@ -21,11 +27,18 @@ class EdcChargeService;
 class EdcTerminalRegistry;
 class HttpClient;
 class TillKeyFilter;
-class TillProviders;
 
-// What the pay sheet reaches beyond the till's hub; all outlive the sheet.
+// What the pay sheet reaches; all outlive the sheet.
 struct PaySheetServices {
-  TillProviders& hub;
+  // The session, settings, members, delivery fee and catalogue it reads.
+  TillSharedState& shared;
+  // The bill: its cart, member and sale.
+  TillController& cart;
+  LocalCustomerDisplayBridge& customerDisplay;
+  PosSoundService& sound;
+  ThaiSpeech& speech;
+  const StateHolder<bool>& isShopOwner;
+  Logger& logger;
   Scheduler& scheduler;
   DevicePaymentQrStore& paymentQrs;
   DeviceMerchantQrStore& merchantQrs;

@@ -56,7 +56,13 @@ class PaySheetWorld : public TillSaleWorld {
     cart().setPaymentOpen(true);
   }
   void open() {
-    closed = openPaySheet(root, PaySheetServices{.hub = hub,
+    closed = openPaySheet(root, PaySheetServices{.shared = hub,
+                                                 .cart = hub.tillCartProvider(),
+                                                 .customerDisplay = hub.customerDisplayBridgeProvider(),
+                                                 .sound = hub.posSoundServiceProvider(),
+                                                 .speech = hub.thaiSpeechProvider(),
+                                                 .isShopOwner = hub.isShopOwnerProvider(),
+                                                 .logger = hub.logger(),
                                                  .scheduler = world.loop,
                                                  .paymentQrs = paymentQrs,
                                                  .merchantQrs = merchantQrs,

@@ -383,12 +383,11 @@ EdcChargeResult approvedOn(EdcProvider provider, std::string rrn = "RRN7") {
 class TillSaleRequestTest : public TillSaleTest {
  public:
   TillTenders cashTenders(int64_t entered, int64_t due = 27500) {
-    return {.cover = TillSaleCover{.dueSatang = due, .enteredSatang = entered},
-            .payments = {cash(double(entered) / 100)},
-            .change = double(entered - due) / 100};
+    return {.payments = {cash(double(entered) / 100)}, .change = double(entered - due) / 100};
   }
   TillSaleRequest cashRequest(int64_t entered) {
-    return {.settle = [this, entered] { return cashTenders(entered); }};
+    return {.cover = TillSaleCover{.dueSatang = 27500, .takenSatang = entered},
+            .settle = [this, entered] { return cashTenders(entered); }};
   }
   TillSaleRequest cardRequest(std::optional<EdcProvider> provider, double entered = 275) {
     return {.card =
@@ -439,7 +438,7 @@ TEST_F(TillSaleRequestTest, EveryRefusalIsOneAnswerAndChangesNothing) {
       {"Bolt+ pending wins over a short entry", pendingBolt, shortCash, boltPending},
       {"Bolt+ pending, another terminal", pendingBolt,
        [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank); }, boltPending},
-      {"a short payment", nothing, shortCash, "รับเงินไม่พอ"},
+      {"a short payment", nothing, shortCash, "รับเงินไม่พอ — คงเหลือ 0.01"},
       {"the tenders' own refusal", nothing,
        [](TillSaleRequestTest& t) {
          return TillSaleRequest{.settle = [&t] {

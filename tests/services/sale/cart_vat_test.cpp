@@ -1,4 +1,4 @@
-#include "features/hub/till_cart/cart_vat.hpp"
+#include "services/sale/cart_vat.hpp"
 
 #include <gtest/gtest.h>
 

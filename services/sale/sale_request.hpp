@@ -21,10 +21,12 @@ struct CompleteSaleOptions {
   std::vector<std::string> receiptImageQrChannelIds;
 };
 
-// What one tender must cover, in whole satang.
+// What the money taken must cover, in whole satang: the amount due rounded
+// once to the satang, the taken amount read exactly, so an exact entry
+// always covers and change is never negative.
 struct TillSaleCover {
   int64_t dueSatang = 0;
-  int64_t enteredSatang = 0;
+  int64_t takenSatang = 0;  // committed tenders plus the entry
 };
 
 // A member's store credit paid on the bill: debited by the sale once it is
@@ -38,8 +40,6 @@ struct TillCreditDebit {
 
 // The tenders as the pay sheet settled them from its entry.
 struct TillTenders {
-  // One tender must cover the bill; a split has settled its own cover.
-  std::optional<TillSaleCover> cover;
   // Why the entry cannot pay (a member's store credit, a split that does not add up).
   std::optional<std::string> refusal;
   std::vector<PaymentSplit> payments;
@@ -62,6 +62,8 @@ struct TillCardCharge {
 
 // One confirmation of the pay sheet.
 struct TillSaleRequest {
+  // What the money taken must cover; none when the payments are already settled.
+  std::optional<TillSaleCover> cover;
   // Read once the Bolt+ check has passed.
   std::function<TillTenders()> settle;
   std::optional<TillCardCharge> card;
