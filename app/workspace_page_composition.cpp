@@ -6,6 +6,7 @@
 #include "features/admin/contacts/contact_pages.hpp"
 #include "features/admin/members/member_pages.hpp"
 #include "features/admin/notifications/notification_pages.hpp"
+#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/price_tags/price_tag_pages.hpp"
 #include "features/admin/promotions/promotion_pages.hpp"
 #include "features/admin/reports/report_pages.hpp"
@@ -20,6 +21,18 @@
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {
+namespace {
+
+// Read at each check: the hub's owner flag and rights follow the session.
+SettingChecks settingChecksOver(TillProviders& hub) {
+  return {.isCurrentOwner = [&hub](const auto& session) { return isCurrentShopOwner(hub, session); },
+          .allowOwner = [&hub](const QWidget* context,
+                               const auto& session) { return allowShopOwnerSetting(hub, context, session); },
+          .allowStaff = [&hub](const QWidget* context,
+                               StaffPermission permission) { return allowStaffSetting(hub, context, permission); }};
+}
+
+}  // namespace
 
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
 
@@ -57,24 +70,37 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
       {.patches = parts_.auth.patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
          return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
        }});
-  registerStockPages(pages, base,
-                     {.patches = parts_.auth.patches(),
-                      .alerts = parts_.saleCompletion.alerts(),
-                      .drafts = [this]() -> ShopStockCountDraftStore& {
-                        if (!stockCountDrafts_)
-                          stockCountDrafts_ =
-                              std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
-                        return *stockCountDrafts_;
-                      },
-                      .openProduct =
-                          [this](QWidget* context, const std::string& productId) {
-                            return parts_.pageServices.openShopProductEditor(context, productId);
-                          }});
+  registerStockPages(
+      pages, base,
+      {.patches = parts_.auth.patches(),
+       .alerts = parts_.saleCompletion.alerts(),
+       .ledger = [&hub = parts_.hub]() -> StockLedger& { return hub.stockLedgerProvider(); },
+       .levels = [&hub = parts_.hub]() -> StockLevelStore& { return hub.stockLevelStoreProvider(); },
+       .withdraws = [&hub = parts_.hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
+       .notifications = [&hub = parts_.hub]() -> ShopNotificationLog& { return hub.shopNotificationLogProvider(); },
+       .sales = [&hub = parts_.hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
+       .drafts = [this]() -> ShopStockCountDraftStore& {
+         if (!stockCountDrafts_)
+           stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
+         return *stockCountDrafts_;
+       },
+       .openProduct =
+           [this](QWidget* context, const std::string& productId) {
+             return parts_.pageServices.openShopProductEditor(context, productId);
+           }});
   registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
-  registerPromotionPages(pages, base,
-                         {.patches = parts_.auth.patches(), .coupons = parts_.receiptCoupons, .categories = [this] {
-                            return parts_.auth.shelf().systemCategories();
-                          }});
+  registerPromotionPages(
+      pages, base,
+      {.patches = parts_.auth.patches(),
+       .coupons = parts_.receiptCoupons,
+       .promotions = [&hub = parts_.hub]() -> PromotionStore& { return hub.promotionStoreProvider(); },
+       .rules = [&hub = parts_.hub]() -> StateHolder<std::vector<Promotion>>& { return hub.promotionsProvider(); },
+       .permissions = [&hub = parts_.hub]() -> StateHolder<StaffPermissionSet>& {
+         return hub.staffPermissionsProvider();
+       },
+       .checks = settingChecksOver(parts_.hub),
+       .logger = parts_.hub.logger(),
+       .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);

@@ -20,6 +20,7 @@
 #include "features/admin/promotions/sku_promo_list_model.hpp"
 #include "features/admin/promotions/sku_promo_tab.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "tests/support/hub_setting_checks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -72,12 +73,18 @@ struct PromoWorld : bench::BenchDeviceFolder {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   PromotionsPage* openPage() {
-    auto* page = new PromotionsPage({.hub = hub,
-                                     .patches = patches,
-                                     .scheduler = loop,
-                                     .categories = [this] { return hub.catalog.categoriesProvider.value(); },
-                                     .push = [](const std::string&) {},
-                                     .back = [] {}});
+    auto* page = new PromotionsPage(
+        {.stores = {.shared = hub,
+                    .promotions = [this]() -> PromotionStore& { return hub.promotionStoreProvider(); },
+                    .rules = hub.promotionsProvider(),
+                    .clock = hub.clock()},
+         .permissions = hub.staffPermissionsProvider(),
+         .checks = testing::hubSettingChecks(hub),
+         .patches = patches,
+         .scheduler = loop,
+         .categories = [this] { return hub.catalog.categoriesProvider.value(); },
+         .push = [](const std::string&) {},
+         .back = [] {}});
     pages.navigator->push(page);
     return page;
   }

@@ -162,7 +162,9 @@ void BM_StockCount100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     StockCountPage* page = nullptr;
     world.turn([&] {
-      page = new StockCountPage({.hub = world.hub,
+      page = new StockCountPage({.shared = world.hub,
+                                 .ledger = world.hub.stockLedgerProvider(),
+                                 .notifications = world.hub.shopNotificationLogProvider(),
                                  .patches = world.patches,
                                  .drafts = world.drafts,
                                  .alerts = world.alerts,
@@ -265,7 +267,12 @@ void BM_SunkCost100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     AdminSunkCostPage* page = nullptr;
     world.turn([&] {
-      page = new AdminSunkCostPage({.hub = world.hub, .scheduler = world.loop, .clock = world.clock, .back = [] {}});
+      page = new AdminSunkCostPage({.shared = world.hub,
+                                    .ledger = world.hub.stockLedgerProvider(),
+                                    .sales = world.hub.saleQueueProvider(),
+                                    .scheduler = world.loop,
+                                    .clock = world.clock,
+                                    .back = [] {}});
       world.pages.navigator->push(page);
     });
     world.until([&] { return page->hasReport() && !page->building(); });

@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "domain/models/catalog/category.hpp"
+#include "domain/models/promotions/promotion.hpp"
+#include "domain/models/staff/staff_permission.hpp"
 #include "features/admin/parts/back_office_page_sources.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/state_holder.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/promo/promotion_store.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 
 namespace tamberlo {
@@ -14,6 +20,12 @@ namespace tamberlo {
 struct PromotionPageSources {
   ShopProductPatchStore& patches;
   ReceiptCouponStore& coupons;
+  // Each asked when a page opens; the store again at each use.
+  std::function<PromotionStore&()> promotions;
+  std::function<StateHolder<std::vector<Promotion>>&()> rules;
+  std::function<StateHolder<StaffPermissionSet>&()> permissions;
+  SettingChecks checks;
+  Logger& logger;
   // The till's categories (stored ones and those only products name).
   std::function<std::vector<Category>()> categories;
 };

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "domain/models/catalog/category.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "features/admin/promotions/promotion_stores.hpp"
+#include "features/hub/setting_checks.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QPushButton;
@@ -16,10 +19,11 @@ class PromotionRulesTab;
 class Scheduler;
 class ShopProductPatchStore;
 class SkuPromoTab;
-class TillProviders;
 
 struct PromotionsPageServices {
-  TillProviders& hub;
+  PromotionStores stores;
+  StateHolder<StaffPermissionSet>& permissions;
+  SettingChecks checks;
   ShopProductPatchStore& patches;
   Scheduler& scheduler;
   // The till's categories (stored ones and those only products name).

@@ -12,7 +12,7 @@ namespace tamberlo {
 
 class LabelledNumberField;
 class ShopProductPatchStore;
-class TillProviders;
+struct TillSharedState;
 
 // The body of one product's promo-price page: the switch and the price.
 class SkuPromoPriceForm : public QWidget {
@@ -39,6 +39,6 @@ class SkuPromoPriceForm : public QWidget {
 
 // Opens the page; on "บันทึก" stores the product's patch, then the index.
 // A refused patch is told as a notice and changes nothing.
-Future<void> editSkuPromo(QWidget* context, TillProviders& hub, ShopProductPatchStore& patches, Product product);
+Future<void> editSkuPromo(QWidget* context, TillSharedState& shared, ShopProductPatchStore& patches, Product product);
 
 }  // namespace tamberlo

@@ -20,10 +20,12 @@ namespace tamberlo {
 class Clock;
 class LazyRowList;
 class ShopProductPatchStore;
-class TillProviders;
+class StockLedger;
+struct TillSharedState;
 
 struct PackStockPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StockLedger& ledger;
   ShopProductPatchStore& patches;
   Clock& clock;
   std::function<void()> back;

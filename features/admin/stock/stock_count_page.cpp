@@ -13,11 +13,12 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_catalog_rows.hpp"
 #include "features/admin/stock/stock_count_card.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/stock/stock_count_service.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -81,13 +82,12 @@ StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& s
 }
 
 StockCountService StockCountPage::counts() const {
-  TillProviders& hub = services_.hub;
-  return StockCountService({.catalog = hub.catalog,
-                            .ledger = hub.stockLedgerProvider(),
+  return StockCountService({.catalog = services_.shared.catalog,
+                            .ledger = services_.ledger,
                             .patches = services_.patches,
                             .drafts = services_.drafts,
                             .alerts = services_.alerts,
-                            .notifications = hub.shopNotificationLogProvider(),
+                            .notifications = services_.notifications,
                             .scheduler = services_.scheduler});
 }
 
@@ -97,7 +97,7 @@ StockCountPage::StockCountPage(StockCountPageServices services, QWidget* parent)
 StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWidget* parent)
     : PosWorkspace(parts.appBar, parts.body, parent),
       services_(std::move(services)),
-      sheet_(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider()),
+      sheet_(services_.shared.catalog.catalogIndexProvider(), services_.ledger),
       pull_(parts.pull),
       export_(parts.exportButton) {
   auto* layout = new QVBoxLayout(parts.body);
@@ -183,14 +183,14 @@ void StockCountPage::buildLower(QVBoxLayout* layout) {
   connect(pull_, &QToolButton::clicked, this, [this] { pullDraft(false); });
   connect(export_, &QToolButton::clicked, this, [this] { exportSheet(); });
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
   bootstrapDraft();
   armRefresh();
 }
 
 QWidget* StockCountPage::buildCard(int row) {
-  return new StockCountCard(services_.hub.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
+  return new StockCountCard(services_.shared.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
                             list_->viewport()->width() >= StockCountCard::kWideFrom,
                             [this](const std::string& productId, StockCountCard::Field field, const QString& text) {
                               editField(productId, field, text.toStdString());
@@ -216,12 +216,12 @@ StockCountPage::~StockCountPage() {
 }
 
 std::string StockCountPage::storeId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
 std::string StockCountPage::actor() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session) return "เครื่องนี้";
   const std::string staff = trimWhitespace(session->staffName);
   return staff.empty() ? session->storeName : staff;
@@ -241,7 +241,7 @@ void StockCountPage::setStatus(const std::string& text) {
 // ---- list ----
 
 std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> ids) const {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(ids.size());
   for (std::string& id : ids) {
@@ -253,13 +253,13 @@ std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> i
 Future<void> StockCountPage::sortAllOffLoop() {
   if (sorting_) co_return;
   sorting_ = true;
-  const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+  const int64_t revision = services_.shared.catalog.catalogRevisionProvider.value();
   std::weak_ptr<bool> alive = alive_;
   Scheduler& scheduler = services_.scheduler;
   // The names are gathered a slice per turn, sorted on a worker, and the
   // list a sort replaces is freed on one.
-  Future<std::shared_ptr<const StockCatalogRows>> gathering = gatherStockCatalogRows(
-      scheduler, services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider());
+  Future<std::shared_ptr<const StockCatalogRows>> gathering =
+      gatherStockCatalogRows(scheduler, services_.shared.catalog.catalogIndexProvider(), services_.ledger);
   Ids sorted;
   try {
     const std::shared_ptr<const StockCatalogRows> rows = co_await gathering;
@@ -284,10 +284,10 @@ Future<void> StockCountPage::sortAllOffLoop() {
 }
 
 StockCountPage::Ids StockCountPage::items() {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   const std::string text = trimWhitespace(search_->text().toStdString());
   if (!scannedOnly_ && text.empty()) {
-    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+    const int64_t revision = services_.shared.catalog.catalogRevisionProvider.value();
     if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
     // The previous order stands in until the new one is swapped in; the
     // whole list is shared with the model, never copied.
@@ -370,7 +370,7 @@ void StockCountPage::setFilter(StockCountFilter filter) {
 
 void StockCountPage::scanProduct(const std::string& code) {
   if (search_ == nullptr) return;
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   const std::string trimmedCode = trimWhitespace(code);
   if (const Product* product = index.byBarcode(trimmedCode); product != nullptr && !trimmedCode.empty()) {
     sheet_.addScanned(product->id);
@@ -586,7 +586,7 @@ Future<void> StockCountPage::runApply() {
 // ---- export ----
 
 void StockCountPage::exportSheet() {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   std::vector<std::pair<std::string, const Product*>> keyed;
   keyed.reserve(index.length());
   for (const Product& product : index.products()) keyed.emplace_back(stockCountSortKey(product.name), &product);

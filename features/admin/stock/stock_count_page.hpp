@@ -30,11 +30,15 @@ class LazyRowList;
 class PosChip;
 class Scheduler;
 class ShopProductPatchStore;
+class ShopNotificationLog;
 class ShopStockCountDraftStore;
-class TillProviders;
+class StockLedger;
+struct TillSharedState;
 
 struct StockCountPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StockLedger& ledger;
+  ShopNotificationLog& notifications;
   ShopProductPatchStore& patches;
   ShopStockCountDraftStore& drafts;
   InventoryAlerts& alerts;

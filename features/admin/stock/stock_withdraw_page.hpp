@@ -25,13 +25,24 @@ namespace tamberlo {
 
 class InventoryAlerts;
 class PosChip;
+class CatalogProviders;
+class Clock;
 class Scheduler;
-class TillProviders;
+class ShopNotificationLog;
+class StockLedger;
+class StockLevelStore;
+class StockWithdrawStore;
+struct TillSharedState;
 
 struct StockWithdrawServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StockLedger& ledger;
+  StockLevelStore& levels;
+  StockWithdrawStore& withdraws;
+  ShopNotificationLog& notifications;
   InventoryAlerts& alerts;
   Scheduler& scheduler;
+  const Clock& clock;
 };
 
 // The withdrawals shown, newest first; the view asks only for those in sight.
@@ -137,6 +148,7 @@ class StockWithdrawEditor : public QWidget {
 
 // The picker of the editor: a search over the catalogue (80 at most) with
 // the scan button; the tapped product, or none.
-Future<std::optional<Product>> pickStockWithdrawProduct(QWidget* context, TillProviders& hub);
+Future<std::optional<Product>> pickStockWithdrawProduct(QWidget* context, CatalogProviders& catalog,
+                                                        const StockLedger& ledger);
 
 }  // namespace tamberlo

@@ -178,8 +178,14 @@ class ProductPagesWorld {
              [this] { return new ProductsStockHubPage([this](const std::string& l) { pushed.push_back(l); }); }},
             {"AdminProductsPage", [this, &device] { return new AdminProductsPage(listServices(device)); }},
             {"AdminStockWithdrawPage", [this, &device] {
-               return new AdminStockWithdrawPage(
-                   {.hub = device.hub, .alerts = device.alerts, .scheduler = harness.scheduler()});
+               return new AdminStockWithdrawPage({.shared = device.hub,
+                                                  .ledger = device.hub.stockLedgerProvider(),
+                                                  .levels = device.hub.stockLevelStoreProvider(),
+                                                  .withdraws = device.hub.stockWithdrawStoreProvider(),
+                                                  .notifications = device.hub.shopNotificationLogProvider(),
+                                                  .alerts = device.alerts,
+                                                  .scheduler = harness.scheduler(),
+                                                  .clock = device.hub.clock()});
              }}};
   }
   // A routed page mounted alone.

@@ -16,6 +16,7 @@
 #include "features/admin/promotions/sku_promo_tab.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/catalog/shelf_state.hpp"
+#include "tests/support/hub_setting_checks.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 
@@ -69,7 +70,9 @@ class PromotionsWorld : public SharePageWorld {
   }
 
   PromotionsPage* openPage() {
-    page = harness.mount(new PromotionsPage({.hub = hub,
+    page = harness.mount(new PromotionsPage({.stores = stores(),
+                                             .permissions = hub.staffPermissionsProvider(),
+                                             .checks = hubSettingChecks(hub),
                                              .patches = patches,
                                              .scheduler = harness.scheduler(),
                                              .categories = [this] { return categories(); },
@@ -79,6 +82,12 @@ class PromotionsWorld : public SharePageWorld {
     return page;
   }
   PromotionRulesTab* rules() { return page->rulesTab(); }
+  PromotionStores stores() {
+    return {.shared = hub,
+            .promotions = [this]() -> PromotionStore& { return hub.promotionStoreProvider(); },
+            .rules = hub.promotionsProvider(),
+            .clock = hub.clock()};
+  }
 
   template <class W>
   W* top() {

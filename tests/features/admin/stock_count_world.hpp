@@ -91,7 +91,9 @@ class StockCountWorld {
   }
 
   StockCountPage* open(StockCountDevice& device) {
-    auto* page = new StockCountPage({.hub = device.hub,
+    auto* page = new StockCountPage({.shared = device.hub,
+                                     .ledger = device.hub.stockLedgerProvider(),
+                                     .notifications = device.hub.shopNotificationLogProvider(),
                                      .patches = device.patches,
                                      .drafts = device.drafts,
                                      .alerts = device.alerts,

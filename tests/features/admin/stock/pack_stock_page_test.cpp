@@ -43,8 +43,11 @@ class PackStockTest : public ::testing::Test {
   CatalogIndex& index() { return world.a.hub.catalog.catalogIndexProvider(); }
   StockLedger& ledger() { return world.a.hub.stockLedgerProvider(); }
   AdminPackStockPage* open() {
-    auto* page = new AdminPackStockPage(
-        {.hub = world.a.hub, .patches = world.a.patches, .clock = world.cloud.clock, .back = [] {}});
+    auto* page = new AdminPackStockPage({.shared = world.a.hub,
+                                         .ledger = world.a.hub.stockLedgerProvider(),
+                                         .patches = world.a.patches,
+                                         .clock = world.cloud.clock,
+                                         .back = [] {}});
     world.harness.mount(page);
     world.settleFor(2);
     return page;
