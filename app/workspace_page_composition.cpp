@@ -1,12 +1,12 @@
 #include "app/workspace_page_composition.hpp"
 
 #include "app/app_router.hpp"
+#include "app/hub_page_parts.hpp"
 #include "features/admin/bookkeeping/bookkeeping_pages.hpp"
 #include "features/admin/catalog/catalog_pages.hpp"
 #include "features/admin/contacts/contact_pages.hpp"
 #include "features/admin/members/member_pages.hpp"
 #include "features/admin/notifications/notification_pages.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/price_tags/price_tag_pages.hpp"
 #include "features/admin/promotions/promotion_pages.hpp"
 #include "features/admin/reports/report_pages.hpp"
@@ -21,19 +21,6 @@
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {
-namespace {
-
-// Read at each check: the hub's owner flag and rights follow the session.
-SettingChecks settingChecksOver(TillProviders& hub) {
-  return {.isCurrentOwner = [&hub](const auto& session) { return isCurrentShopOwner(hub, session); },
-          .allowOwner = [&hub](const QWidget* context,
-                               const auto& session) { return allowShopOwnerSetting(hub, context, session); },
-          .allowStaff = [&hub](const QWidget* context,
-                               StaffPermission permission) { return allowStaffSetting(hub, context, permission); }};
-}
-
-}  // namespace
-
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
 
 WorkspacePageComposition::~WorkspacePageComposition() = default;
@@ -119,34 +106,50 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                                                                   .clock = parts_.clock,
                                                                   .random = secureRandomBytes});
   });
-  registerDeviceSettingsPages(pages, base,
-                              {.printers = parts_.shopSettings.printers(),
-                               .stations = parts_.shopSettings.stations(),
-                               .codec = parts_.auth.photoCodec()});
+  registerDeviceSettingsPages(
+      pages, base,
+      {.printers = parts_.shopSettings.printers(),
+       .stations = parts_.shopSettings.stations(),
+       .codec = parts_.auth.photoCodec(),
+       .devices = printerDevicesOf(parts_.hub),
+       .checks = settingChecksOver(parts_.hub),
+       .isShopOwner = [&hub = parts_.hub]() -> StateHolder<bool>& { return hub.isShopOwnerProvider(); },
+       .soundSettings = [&hub = parts_.hub]() -> SoundSettingsController& { return hub.soundSettingsProvider(); },
+       .sounds = [&hub = parts_.hub]() -> PosSoundService& { return hub.posSoundServiceProvider(); }});
   parts_.pageServices.usePaymentSettingsRouter(router);
   registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
     return parts_.pageServices.paymentSettingsServices(std::move(back));
   });
   const ShopSecurityStores securityStores{
       .accounts = parts_.auth.accounts(), .passwords = parts_.shopPassword, .sessions = parts_.sessions};
-  registerShopSettingsPages(pages, base,
-                            {.security = {.hub = parts_.hub,
-                                          .scheduler = parts_.scheduler,
-                                          .clock = parts_.clock,
-                                          .accounts = parts_.auth.accounts(),
-                                          .passwords = parts_.shopPassword,
-                                          .sessions = parts_.sessions,
-                                          .social = parts_.auth.social(),
-                                          .notifications = parts_.hub.systemNotificationServiceProvider(),
-                                          .totp = ShopTotpService(securityStores),
-                                          .passwordChange = ShopPasswordChangeService(securityStores)},
-                             .codec = parts_.auth.photoCodec(),
-                             .delivery = parts_.shopSettings.delivery(),
-                             .couriers = parts_.auth.couriers(),
-                             .location = parts_.location,
-                             .mapTiles = parts_.mapTiles,
-                             .urls = parts_.urls,
-                             .onlineOrders = parts_.onlineOrders});
+  registerShopSettingsPages(
+      pages, base,
+      {.security = [this, securityStores]() -> ShopSecurityServices {
+         return {.shared = parts_.hub,
+                 .isShopOwner = parts_.hub.isShopOwnerProvider(),
+                 .staff = parts_.hub.staffStoreProvider(),
+                 .checks = settingChecksOver(parts_.hub),
+                 .scheduler = parts_.scheduler,
+                 .clock = parts_.clock,
+                 .accounts = parts_.auth.accounts(),
+                 .passwords = parts_.shopPassword,
+                 .sessions = parts_.sessions,
+                 .social = parts_.auth.social(),
+                 .notifications = parts_.hub.systemNotificationServiceProvider(),
+                 .totp = ShopTotpService(securityStores),
+                 .passwordChange = ShopPasswordChangeService(securityStores)};
+       },
+       .codec = parts_.auth.photoCodec(),
+       .delivery = parts_.shopSettings.delivery(),
+       .couriers = parts_.auth.couriers(),
+       .location = parts_.location,
+       .mapTiles = parts_.mapTiles,
+       .urls = parts_.urls,
+       .onlineOrders = parts_.onlineOrders,
+       .checks = settingChecksOver(parts_.hub),
+       .isShopOwner = [&hub = parts_.hub]() -> StateHolder<bool>& { return hub.isShopOwnerProvider(); },
+       .display = [&hub = parts_.hub]() -> LocalCustomerDisplayBridge& { return hub.customerDisplayBridgeProvider(); },
+       .logger = parts_.hub.logger()});
 }
 
 }  // namespace tamberlo

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include "app/hub_page_parts.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_page_window.hpp"
@@ -20,7 +21,6 @@
 #include "features/admin/promotions/sku_promo_list_model.hpp"
 #include "features/admin/promotions/sku_promo_tab.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "tests/support/hub_setting_checks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -79,7 +79,7 @@ struct PromoWorld : bench::BenchDeviceFolder {
                     .rules = hub.promotionsProvider(),
                     .clock = hub.clock()},
          .permissions = hub.staffPermissionsProvider(),
-         .checks = testing::hubSettingChecks(hub),
+         .checks = settingChecksOver(hub),
          .patches = patches,
          .scheduler = loop,
          .categories = [this] { return hub.catalog.categoriesProvider.value(); },

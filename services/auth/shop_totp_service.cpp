@@ -1,6 +1,7 @@
 #include "services/auth/shop_totp_service.hpp"
 
 #include "core/shell_errors.hpp"
+#include "services/auth/totp.hpp"
 
 namespace tamberlo {
 namespace {
@@ -114,6 +115,28 @@ Future<ShopSecurityResult> changeCloudTotp(ShopSecurityStores s, CloudTotpChange
 }
 
 }  // namespace
+
+Future<ShopSecurityResult> ShopTotpService::enroll(TotpEnrolment request) const {
+  const std::optional<ShopAuthAccount> account = stores_.accounts.byStoreId(request.storeId);
+  if (account && account->cloudPasswordEnabled) {
+    try {
+      Future<void> changing = request.changeInCloud(*account, Totp::generateSecret());
+      co_await changing;
+    } catch (...) {
+      // The dialog is gone; what it sent it told.
+    }
+    co_return ShopSecurityResult{Outcome::stopped, {}};
+  }
+  const std::string accountName = account && !account->phone.empty() ? account->phone : request.storeId;
+  Future<ShopSecurityResult> enrolling =
+      enrollTotp(stores_, {.storeId = request.storeId,
+                           .account = account,
+                           .ownerTest = request.ownerTest,
+                           .askCode = [askCode = request.askCode, accountName](std::string secret) {
+                             return askCode(accountName, std::move(secret));
+                           }});
+  co_return co_await enrolling;
+}
 
 Future<ShopSecurityResult> ShopTotpService::enrollLocally(LocalTotpEnrolment request) const {
   return enrollTotp(stores_, std::move(request));

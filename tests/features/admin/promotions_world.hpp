@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/hub_page_parts.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/product_pick_dialogs.hpp"
 #include "features/admin/promotions/promotion_rule_editor.hpp"
@@ -16,7 +17,6 @@
 #include "features/admin/promotions/sku_promo_tab.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/catalog/shelf_state.hpp"
-#include "tests/support/hub_setting_checks.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 
@@ -72,7 +72,7 @@ class PromotionsWorld : public SharePageWorld {
   PromotionsPage* openPage() {
     page = harness.mount(new PromotionsPage({.stores = stores(),
                                              .permissions = hub.staffPermissionsProvider(),
-                                             .checks = hubSettingChecks(hub),
+                                             .checks = settingChecksOver(hub),
                                              .patches = patches,
                                              .scheduler = harness.scheduler(),
                                              .categories = [this] { return categories(); },

@@ -91,7 +91,7 @@ TEST_P(PromotionsScreensTest, CouponSettings) {
   FixedClock clock{DateTime::local(2025, 1, 31, 10, 0, 0)};
   ReceiptCouponStore coupons(world.cloud.a.preferences, world.cloud.a.cloud);
   auto* page = world.harness.mount(new SettingsCouponPage({.shared = world.hub,
-                                                           .checks = hubSettingChecks(world.hub),
+                                                           .checks = settingChecksOver(world.hub),
                                                            .logger = world.hub.logger(),
                                                            .coupons = coupons,
                                                            .clock = clock,

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/hub_page_parts.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "tests/features/till/till_sale_world.hpp"
-#include "tests/support/hub_setting_checks.hpp"
 #include "tests/support/share_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -24,7 +24,7 @@ class SettingsCouponPageTest : public ::testing::Test {
   }
   SettingsCouponPage* open() {
     page = world.harness.mount(new SettingsCouponPage({.shared = world.hub,
-                                                       .checks = hubSettingChecks(world.hub),
+                                                       .checks = settingChecksOver(world.hub),
                                                        .logger = world.hub.logger(),
                                                        .coupons = coupons,
                                                        .clock = clock,
@@ -176,7 +176,7 @@ TEST(SettingsCouponSaleTest, ASaleAfterASaveIssuesTheCouponOfThePage) {
 
   WidgetHarness harness({1280, 720}, WindowMetrics{.size = QSizeF(1280, 720)});
   auto* page = harness.mount(new SettingsCouponPage({.shared = till.hub,
-                                                     .checks = hubSettingChecks(till.hub),
+                                                     .checks = settingChecksOver(till.hub),
                                                      .logger = till.hub.logger(),
                                                      .coupons = coupons,
                                                      .clock = till.world.clock,
