@@ -114,10 +114,9 @@ Future<ShopSecurityResult> changeCloudTotp(ShopSecurityStores s, CloudTotpChange
   co_return ShopSecurityResult{};
 }
 
-}  // namespace
-
-Future<ShopSecurityResult> ShopTotpService::enroll(TotpEnrolment request) const {
-  const std::optional<ShopAuthAccount> account = stores_.accounts.byStoreId(request.storeId);
+// The regime comes from the shop's account as it is now.
+Future<ShopSecurityResult> enrollShopTotp(ShopSecurityStores s, TotpEnrolment request) {
+  const std::optional<ShopAuthAccount> account = s.accounts.byStoreId(request.storeId);
   if (account && account->cloudPasswordEnabled) {
     try {
       Future<void> changing = request.changeInCloud(*account, Totp::generateSecret());
@@ -129,13 +128,19 @@ Future<ShopSecurityResult> ShopTotpService::enroll(TotpEnrolment request) const 
   }
   const std::string accountName = account && !account->phone.empty() ? account->phone : request.storeId;
   Future<ShopSecurityResult> enrolling =
-      enrollTotp(stores_, {.storeId = request.storeId,
-                           .account = account,
-                           .ownerTest = request.ownerTest,
-                           .askCode = [askCode = request.askCode, accountName](std::string secret) {
-                             return askCode(accountName, std::move(secret));
-                           }});
+      enrollTotp(s, {.storeId = request.storeId,
+                     .account = account,
+                     .ownerTest = request.ownerTest,
+                     .askCode = [askCode = request.askCode, accountName](std::string secret) {
+                       return askCode(accountName, std::move(secret));
+                     }});
   co_return co_await enrolling;
+}
+
+}  // namespace
+
+Future<ShopSecurityResult> ShopTotpService::enroll(TotpEnrolment request) const {
+  return enrollShopTotp(stores_, std::move(request));
 }
 
 Future<ShopSecurityResult> ShopTotpService::enrollLocally(LocalTotpEnrolment request) const {

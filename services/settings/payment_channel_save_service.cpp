@@ -12,20 +12,19 @@
 namespace tamberlo {
 namespace {
 
-using SaveOutcome = PaymentChannelSaveResult::Outcome;
+using ChannelSaveOutcome = PaymentChannelSaveResult::Outcome;
+using ChannelSave = PaymentChannelSaveService;
 
-PaymentChannelSaveResult refusedWith(SaveOutcome outcome, std::string message) {
+PaymentChannelSaveResult refusedWith(ChannelSaveOutcome outcome, std::string message) {
   return {.outcome = outcome, .message = std::move(message)};
 }
 
-std::string storeIdOf(const std::optional<StoreSession>& session) {
-  return session ? session->storeId : std::string();
-}
+std::string storeIdOf(const std::optional<StoreSession>& session) { return session ? session->storeId : std::string(); }
 
 bool isMerchantBox(const PaymentChannelSaveRequest& request) {
-  return request.original && (request.form == PaymentChannelQrForm::trueMoneyBox ||
-                              request.form == PaymentChannelQrForm::linePayBox ||
-                              request.form == PaymentChannelQrForm::paotang);
+  return request.original &&
+         (request.form == PaymentChannelQrForm::trueMoneyBox || request.form == PaymentChannelQrForm::linePayBox ||
+          request.form == PaymentChannelQrForm::paotang);
 }
 
 // The payload a box or kept QR is stored with; throws FormatError with the
@@ -49,58 +48,13 @@ std::string boxPayload(const PaymentChannelSaveRequest& r) {
   return r.payload;
 }
 
-}  // namespace
-
-Future<PaymentChannelSaveResult> PaymentChannelSaveService::save(PaymentChannelSaveRequest request) const {
-  if (storeIdOf(parts_.session.value()) != storeIdOf(request.opening)) {
-    co_return refusedWith(SaveOutcome::refused, kShopChanged);
-  }
-  const bool ownerManaged =
-      (request.original && request.original->isOwnerManaged()) || request.channel.isOwnerManaged();
-  if (ownerManaged && !parts_.isCurrentOwner(request.opening)) co_return refusedWith(SaveOutcome::ownerOnly, kOwnerOnly);
-  if (request.savePromptPay) {
-    PaymentChannel channel = request.channel;
-    channel.kind = PaymentChannelKind::promptPay;
-    const bool stored = co_await request.savePromptPay(std::move(channel));
-    co_return stored ? PaymentChannelSaveResult{} : PaymentChannelSaveResult{.outcome = SaveOutcome::dropped};
-  }
-  const std::string storeId = storeIdOf(request.opening);
-  if (request.form == PaymentChannelQrForm::picture) {
-    std::optional<bool> stored;
-    if (request.pictureRemoved) {
-      stored = co_await parts_.pictures.clear(request.channel.id, storeId);
-    } else if (request.picture) {
-      stored = co_await parts_.pictures.save(request.channel.id, *request.picture, storeId);
-    }
-    if (stored == false) co_return refusedWith(SaveOutcome::refused, kPictureNotStored);
-    co_return PaymentChannelSaveResult{};
-  }
-  std::string payload;
-  try {
-    payload = boxPayload(request);
-  } catch (const FormatError& error) {
-    co_return refusedWith(SaveOutcome::refused, error.message());
-  }
-  if (isMerchantBox(request)) {
-    PaymentChannelSaveResult shared = co_await storeMerchantBox(std::move(request), std::move(payload));
-    co_return shared;
-  }
-  bool failed = false;
-  try {
-    co_await parts_.merchantQrs.save(request.channel.id, payload, storeId);
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) co_return refusedWith(SaveOutcome::refused, kDeviceNotStored);
-  co_return PaymentChannelSaveResult{.payload = std::move(payload)};
-}
-
 // A merchant box is shared through the shop's settings; the device's older
 // copy goes once they are stored, while the owner who saved is still here.
-Future<PaymentChannelSaveResult> PaymentChannelSaveService::storeMerchantBox(PaymentChannelSaveRequest request,
-                                                                             std::string payload) const {
-  if (!parts_.isCurrentOwner(request.opening)) co_return refusedWith(SaveOutcome::ownerOnly, kOwnerOnly);
-  ShopSettings next = parts_.settings.value();
+Future<PaymentChannelSaveResult> storeMerchantBox(PaymentChannelSaveService::Parts parts,
+                                                  PaymentChannelSaveRequest request, std::string payload) {
+  if (!parts.isCurrentOwner(request.opening))
+    co_return refusedWith(ChannelSaveOutcome::ownerOnly, ChannelSave::kOwnerOnly);
+  ShopSettings next = parts.settings.value();
   PaymentChannel channel = request.channel;
   channel.qrPayload = payload;
   auto found = std::find_if(next.paymentChannels.begin(), next.paymentChannels.end(),
@@ -110,15 +64,70 @@ Future<PaymentChannelSaveResult> PaymentChannelSaveService::storeMerchantBox(Pay
   } else {
     next.paymentChannels.push_back(channel);
   }
-  const bool stored = co_await parts_.persistShopSettings(std::move(next));
-  if (!stored) co_return refusedWith(SaveOutcome::refused, kSettingsNotStored);
-  if (!parts_.isCurrentOwner(request.opening)) co_return PaymentChannelSaveResult{.outcome = SaveOutcome::dropped};
+  const bool stored = co_await parts.persistShopSettings(std::move(next));
+  if (!stored) co_return refusedWith(ChannelSaveOutcome::refused, ChannelSave::kSettingsNotStored);
+  if (!parts.isCurrentOwner(request.opening))
+    co_return PaymentChannelSaveResult{.outcome = ChannelSaveOutcome::dropped};
   try {
-    co_await parts_.merchantQrs.save(channel.id, "", storeIdOf(request.opening));
+    co_await parts.merchantQrs.save(channel.id, "", storeIdOf(request.opening));
   } catch (...) {
     // The shop's copy is stored: the device's is read only while that is empty.
   }
   co_return PaymentChannelSaveResult{.payload = std::move(payload)};
+}
+
+// Holds its own copy of the parts: the editor may go meanwhile.
+Future<PaymentChannelSaveResult> savePaymentChannel(PaymentChannelSaveService::Parts parts,
+                                                    PaymentChannelSaveRequest request) {
+  if (storeIdOf(parts.session.value()) != storeIdOf(request.opening)) {
+    co_return refusedWith(ChannelSaveOutcome::refused, ChannelSave::kShopChanged);
+  }
+  const bool ownerManaged =
+      (request.original && request.original->isOwnerManaged()) || request.channel.isOwnerManaged();
+  if (ownerManaged && !parts.isCurrentOwner(request.opening))
+    co_return refusedWith(ChannelSaveOutcome::ownerOnly, ChannelSave::kOwnerOnly);
+  if (request.savePromptPay) {
+    PaymentChannel channel = request.channel;
+    channel.kind = PaymentChannelKind::promptPay;
+    const bool stored = co_await request.savePromptPay(std::move(channel));
+    co_return stored ? PaymentChannelSaveResult{} : PaymentChannelSaveResult{.outcome = ChannelSaveOutcome::dropped};
+  }
+  const std::string storeId = storeIdOf(request.opening);
+  if (request.form == PaymentChannelQrForm::picture) {
+    std::optional<bool> stored;
+    if (request.pictureRemoved) {
+      stored = co_await parts.pictures.clear(request.channel.id, storeId);
+    } else if (request.picture) {
+      stored = co_await parts.pictures.save(request.channel.id, *request.picture, storeId);
+    }
+    if (stored == false) co_return refusedWith(ChannelSaveOutcome::refused, ChannelSave::kPictureNotStored);
+    co_return PaymentChannelSaveResult{};
+  }
+  std::string payload;
+  try {
+    payload = boxPayload(request);
+  } catch (const FormatError& error) {
+    co_return refusedWith(ChannelSaveOutcome::refused, error.message());
+  }
+  if (isMerchantBox(request)) {
+    Future<PaymentChannelSaveResult> sharing = storeMerchantBox(parts, std::move(request), std::move(payload));
+    PaymentChannelSaveResult shared = co_await sharing;
+    co_return shared;
+  }
+  bool failed = false;
+  try {
+    co_await parts.merchantQrs.save(request.channel.id, payload, storeId);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) co_return refusedWith(ChannelSaveOutcome::refused, ChannelSave::kDeviceNotStored);
+  co_return PaymentChannelSaveResult{.payload = std::move(payload)};
+}
+
+}  // namespace
+
+Future<PaymentChannelSaveResult> PaymentChannelSaveService::save(PaymentChannelSaveRequest request) const {
+  return savePaymentChannel(parts_, std::move(request));
 }
 
 }  // namespace tamberlo

@@ -95,8 +95,6 @@ class PaymentChannelSaveService {
   Future<PaymentChannelSaveResult> save(PaymentChannelSaveRequest request) const;
 
  private:
-  Future<PaymentChannelSaveResult> storeMerchantBox(PaymentChannelSaveRequest request, std::string payload) const;
-
   Parts parts_;
 };
 

@@ -88,7 +88,8 @@ StockCountService StockCountPage::counts() const {
                             .drafts = services_.drafts,
                             .alerts = services_.alerts,
                             .notifications = services_.notifications,
-                            .scheduler = services_.scheduler});
+                            .scheduler = services_.scheduler,
+                            .clock = services_.clock});
 }
 
 StockCountPage::StockCountPage(StockCountPageServices services, QWidget* parent)
@@ -483,27 +484,36 @@ void StockCountPage::schedulePushLine(const std::string& productId) {
   });
 }
 
-Future<void> StockCountPage::pushLines() {
-  const std::string shop = storeId();
-  if (shop.empty() || locallyEdited_.empty()) co_return;
+StockCountPage::TypedLines StockCountPage::takeTypedLines() {
+  TypedLines typed;
+  if (storeId().empty()) return typed;
   const std::string by = actor();
   const DateTime at = services_.clock.now();
-  std::vector<std::pair<std::string, uint64_t>> written;
-  std::vector<StockCountDraftLine> lines;
   for (const std::string& productId : locallyEdited_) {
     sheet_.setLineAt(productId, at);
     sheet_.setCountedBy(productId, by);
-    written.emplace_back(productId, editSerial_[productId]);
+    typed.serials.emplace_back(productId, editSerial_[productId]);
     // An empty line removes the product's line from the draft.
-    lines.push_back(sheet_.lineOf(productId, by, at));
+    typed.lines.push_back(sheet_.lineOf(productId, by, at));
     if (StockCountCard* card = cardOf(productId)) card->refresh();
   }
-  std::weak_ptr<bool> alive = alive_;
-  co_await counts().push(shop, std::move(lines));
-  if (alive.expired() || !*alive.lock()) co_return;
-  for (const auto& [productId, serial] : written) {
+  return typed;
+}
+
+void StockCountPage::markWritten(const TypedLines& typed) {
+  // An edit since keeps its line local.
+  for (const auto& [productId, serial] : typed.serials) {
     if (editSerial_[productId] == serial) locallyEdited_.erase(productId);
   }
+}
+
+Future<void> StockCountPage::pushLines() {
+  TypedLines typed = takeTypedLines();
+  if (typed.lines.empty()) co_return;
+  std::weak_ptr<bool> alive = alive_;
+  co_await counts().push(storeId(), typed.lines);
+  if (alive.expired() || !*alive.lock()) co_return;
+  markWritten(typed);
 }
 
 // ---- save ----
@@ -537,50 +547,58 @@ Future<bool> StockCountPage::confirmSave() {
 Future<void> StockCountPage::runApply() {
   std::weak_ptr<bool> alive = alive_;
   auto open = [alive] { return !alive.expired() && *alive.lock(); };
-  // Every typed line reaches the draft, and the other devices' lines reach
-  // this page, before the count is asked for.
-  co_await pushLines();
+  const TypedLines typed = takeTypedLines();
+  // The save holds what it needs itself: the page may close meanwhile.
+  Future<StockCountSaveResult> saving = counts().save(
+      {.storeId = storeId(),
+       .typed = typed.lines,
+       .running = currentPull_,
+       .showPulled =
+           [this, open](const StockCountDraftRead& read) {
+             if (!open() || !read.ok) return;
+             applyDraft(read.draft, read.marks);
+             setStatus(read.draft.empty() ? kDefaultStatus
+                                          : "ร่างร่วม " + std::to_string(read.draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
+             updateChrome();
+           },
+       .confirm = [this, open]() -> Future<bool> {
+         if (!open()) return Future<bool>::value(false);
+         return confirmSave().then([this, open](bool confirmed) {
+           if (confirmed && open()) {
+             savingConfirmed_ = true;
+             updateChrome();
+           }
+           return confirmed && open();
+         });
+       },
+       .entries =
+           [this](DateTime now) {
+             std::vector<StockCountEntry> entries;
+             for (const std::string& productId : sheet_.editedIds()) {
+               entries.push_back(sheet_.entryOf(productId, now));
+             }
+             return entries;
+           }});
+  const StockCountSaveResult saved = co_await saving;
   if (!open()) co_return;
-  co_await currentPull_;
-  if (!open()) co_return;
-  co_await pullDraft(true);
-  if (!open()) co_return;
-  // The pulled lines are shown in one turn and the question asked in the next.
-  co_await nextLoopTurn(services_.scheduler);
-  if (!open()) co_return;
-  bool confirmed = false;
-  try {
-    confirmed = co_await confirmSave();
-  } catch (...) {
-  }
-  if (!open()) co_return;
-  if (!confirmed) {
-    saving_ = false;
+  markWritten(typed);
+  saving_ = false;
+  savingConfirmed_ = false;
+  if (!saved.confirmed) {
     updateChrome();
     co_return;
   }
-  savingConfirmed_ = true;
-  updateChrome();
-
-  // The save holds what it needs itself: the page may close meanwhile.
-  const DateTime now = services_.clock.now();
-  std::vector<StockCountEntry> entries;
-  for (const std::string& productId : sheet_.editedIds()) entries.push_back(sheet_.entryOf(productId, now));
-  const StockCountApplyResult saved = co_await counts().apply(storeId(), std::move(entries), now);
-  if (!open()) co_return;
-
   // Lines typed or pulled since the collection stay.
-  for (const StockCountDraftLine& line : saved.applied) {
+  for (const StockCountDraftLine& line : saved.applied.applied) {
     if (locallyEdited_.contains(line.productId)) continue;
     const std::optional<DateTime> at = sheet_.lineAt(line.productId);
     if (at && at->isAfter(line.at)) continue;
     sheet_.forget(line.productId);
   }
-  saving_ = false;
-  savingConfirmed_ = false;
   setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   rebuild();
-  notice(saved.ok() ? QString("บันทึกแล้ว %1 รายการ").arg(saved.applied.size()) : qs(saved.refusal));
+  notice(saved.applied.ok() ? QString("บันทึกแล้ว %1 รายการ").arg(saved.applied.applied.size())
+                            : qs(saved.applied.refusal));
 }
 
 // ---- export ----

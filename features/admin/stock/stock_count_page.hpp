@@ -116,7 +116,16 @@ class StockCountPage : public PosWorkspace {
   Future<void> runPull(bool silent);
   void applyDraft(const StockCountDraft& draft, const StockCountAppliedMarks& marks);
   void schedulePushLine(const std::string& productId);
-  // Writes every locally edited line: at the timer, before a save and on close.
+  // The locally edited lines as the draft takes them, with the edit each
+  // stands for.
+  struct TypedLines {
+    std::vector<StockCountDraftLine> lines;
+    std::vector<std::pair<std::string, uint64_t>> serials;
+  };
+  TypedLines takeTypedLines();
+  // The lines written leave the local edits, unless edited since.
+  void markWritten(const TypedLines& typed);
+  // Writes every locally edited line: at the timer and on close.
   Future<void> pushLines();
   void armRefresh();
   Future<void> runApply();

@@ -43,24 +43,24 @@ class PaymentChannelSaveServiceTest : public ::testing::Test {
   }
 
   PaymentChannelSaveService service() {
-    return PaymentChannelSaveService(
-        {.session = session,
-         .settings = settings,
-         .isCurrentOwner =
-             [this](const std::optional<StoreSession>& opening) {
-               const auto& current = session.value();
-               return owner && (!opening || (current && current->staffId == opening->staffId));
-             },
-         .persistShopSettings =
-             [this](ShopSettings next) {
-               persisted.push_back(next);
-               if (persistAnswer) return persistAnswer->future();
-               if (!persistStores) return Future<bool>::value(false);
-               settings.set(std::move(next));
-               return Future<bool>::value(true);
-             },
-         .merchantQrs = merchantQrs,
-         .pictures = pictures});
+    return PaymentChannelSaveService({.session = session,
+                                      .settings = settings,
+                                      .isCurrentOwner =
+                                          [this](const std::optional<StoreSession>& opening) {
+                                            const auto& current = session.value();
+                                            return owner &&
+                                                   (!opening || (current && current->staffId == opening->staffId));
+                                          },
+                                      .persistShopSettings =
+                                          [this](ShopSettings next) {
+                                            persisted.push_back(next);
+                                            if (persistAnswer) return persistAnswer->future();
+                                            if (!persistStores) return Future<bool>::value(false);
+                                            settings.set(std::move(next));
+                                            return Future<bool>::value(true);
+                                          },
+                                      .merchantQrs = merchantQrs,
+                                      .pictures = pictures});
   }
   PaymentChannelSaveRequest request(PaymentChannel channel) {
     return {.opening = session.value(), .channel = std::move(channel), .original = std::nullopt};
@@ -131,9 +131,8 @@ TEST_F(PaymentChannelSaveServiceTest, EachRefusalIsToldWithItsReason) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"another shop signed in since",
-       [](auto& t, auto&) { t.session.set(saveSession("st_owner", "shop_other")); }, Outcome::refused,
-       PaymentChannelSaveService::kShopChanged},
+      {"another shop signed in since", [](auto& t, auto&) { t.session.set(saveSession("st_owner", "shop_other")); },
+       Outcome::refused, PaymentChannelSaveService::kShopChanged},
       {"staff changing a merchant box", [](auto& t, auto&) { t.owner = false; }, Outcome::ownerOnly,
        PaymentChannelSaveService::kOwnerOnly},
       {"a box reference that does not read", [](auto&, auto& r) { r.reference1 = "ร้าน"; }, Outcome::refused,
