@@ -171,7 +171,7 @@ void BM_StockCount100k(benchmark::State& state) {
                                  .scheduler = world.loop,
                                  .clock = world.clock,
                                  .files = {},
-                                 .go = [](const std::string&) {}});
+                                 .back = [] {}});
       world.pages.navigator->push(page);
     });
     world.settle();
