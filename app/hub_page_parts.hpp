@@ -7,6 +7,13 @@
 
 namespace tamberlo {
 
+// Reads one of the hub's parts at each call, so a part the hub makes at its
+// first read is still made only when a page first uses it.
+template <auto Provider>
+auto hubPart(TillProviders& hub) {
+  return [&hub]() -> decltype(auto) { return (hub.*Provider)(); };
+}
+
 // The settings checks over the hub's session, owner flag and rights, read
 // at each check.
 inline SettingChecks settingChecksOver(TillProviders& hub) {
@@ -19,11 +26,11 @@ inline SettingChecks settingChecksOver(TillProviders& hub) {
 
 // The hub's printer devices, each made at its first use.
 inline PrinterDevices printerDevicesOf(TillProviders& hub) {
-  return {.probe = [&hub]() -> PrinterProbe& { return hub.printerProbeProvider(); },
-          .bluetoothStickers = [&hub]() -> BluetoothStickerPrinter& { return hub.bluetoothStickerPrinterProvider(); },
-          .niimbotStickers = [&hub]() -> NiimbotStickerPrinter& { return hub.niimbotStickerPrinterProvider(); },
-          .directStickers = [&hub]() -> DirectStickerPrinter& { return hub.directStickerPrinterProvider(); },
-          .cardReader = [&hub]() -> ThaiIdCardReaderService& { return hub.thaiIdCardReaderProvider(); }};
+  return {.probe = hubPart<&TillProviders::printerProbeProvider>(hub),
+          .bluetoothStickers = hubPart<&TillProviders::bluetoothStickerPrinterProvider>(hub),
+          .niimbotStickers = hubPart<&TillProviders::niimbotStickerPrinterProvider>(hub),
+          .directStickers = hubPart<&TillProviders::directStickerPrinterProvider>(hub),
+          .cardReader = hubPart<&TillProviders::thaiIdCardReaderProvider>(hub)};
 }
 
 }  // namespace tamberlo

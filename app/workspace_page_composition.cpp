@@ -21,6 +21,7 @@
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {
+
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
 
 WorkspacePageComposition::~WorkspacePageComposition() = default;
@@ -57,37 +58,34 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
       {.patches = parts_.auth.patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
          return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
        }});
-  registerStockPages(
-      pages, base,
-      {.patches = parts_.auth.patches(),
-       .alerts = parts_.saleCompletion.alerts(),
-       .ledger = [&hub = parts_.hub]() -> StockLedger& { return hub.stockLedgerProvider(); },
-       .levels = [&hub = parts_.hub]() -> StockLevelStore& { return hub.stockLevelStoreProvider(); },
-       .withdraws = [&hub = parts_.hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
-       .notifications = [&hub = parts_.hub]() -> ShopNotificationLog& { return hub.shopNotificationLogProvider(); },
-       .sales = [&hub = parts_.hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
-       .drafts = [this]() -> ShopStockCountDraftStore& {
-         if (!stockCountDrafts_)
-           stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
-         return *stockCountDrafts_;
-       },
-       .openProduct =
-           [this](QWidget* context, const std::string& productId) {
-             return parts_.pageServices.openShopProductEditor(context, productId);
-           }});
+  registerStockPages(pages, base,
+                     {.patches = parts_.auth.patches(),
+                      .alerts = parts_.saleCompletion.alerts(),
+                      .ledger = hubPart<&TillProviders::stockLedgerProvider>(parts_.hub),
+                      .levels = hubPart<&TillProviders::stockLevelStoreProvider>(parts_.hub),
+                      .withdraws = hubPart<&TillProviders::stockWithdrawStoreProvider>(parts_.hub),
+                      .notifications = hubPart<&TillProviders::shopNotificationLogProvider>(parts_.hub),
+                      .sales = hubPart<&TillProviders::saleQueueProvider>(parts_.hub),
+                      .drafts = [this]() -> ShopStockCountDraftStore& {
+                        if (!stockCountDrafts_)
+                          stockCountDrafts_ =
+                              std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
+                        return *stockCountDrafts_;
+                      },
+                      .openProduct =
+                          [this](QWidget* context, const std::string& productId) {
+                            return parts_.pageServices.openShopProductEditor(context, productId);
+                          }});
   registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
-  registerPromotionPages(
-      pages, base,
-      {.patches = parts_.auth.patches(),
-       .coupons = parts_.receiptCoupons,
-       .promotions = [&hub = parts_.hub]() -> PromotionStore& { return hub.promotionStoreProvider(); },
-       .rules = [&hub = parts_.hub]() -> StateHolder<std::vector<Promotion>>& { return hub.promotionsProvider(); },
-       .permissions = [&hub = parts_.hub]() -> StateHolder<StaffPermissionSet>& {
-         return hub.staffPermissionsProvider();
-       },
-       .checks = settingChecksOver(parts_.hub),
-       .logger = parts_.hub.logger(),
-       .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
+  registerPromotionPages(pages, base,
+                         {.patches = parts_.auth.patches(),
+                          .coupons = parts_.receiptCoupons,
+                          .promotions = hubPart<&TillProviders::promotionStoreProvider>(parts_.hub),
+                          .rules = hubPart<&TillProviders::promotionsProvider>(parts_.hub),
+                          .permissions = hubPart<&TillProviders::staffPermissionsProvider>(parts_.hub),
+                          .checks = settingChecksOver(parts_.hub),
+                          .logger = parts_.hub.logger(),
+                          .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);
@@ -106,50 +104,48 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                                                                   .clock = parts_.clock,
                                                                   .random = secureRandomBytes});
   });
-  registerDeviceSettingsPages(
-      pages, base,
-      {.printers = parts_.shopSettings.printers(),
-       .stations = parts_.shopSettings.stations(),
-       .codec = parts_.auth.photoCodec(),
-       .devices = printerDevicesOf(parts_.hub),
-       .checks = settingChecksOver(parts_.hub),
-       .isShopOwner = [&hub = parts_.hub]() -> StateHolder<bool>& { return hub.isShopOwnerProvider(); },
-       .soundSettings = [&hub = parts_.hub]() -> SoundSettingsController& { return hub.soundSettingsProvider(); },
-       .sounds = [&hub = parts_.hub]() -> PosSoundService& { return hub.posSoundServiceProvider(); }});
+  registerDeviceSettingsPages(pages, base,
+                              {.printers = parts_.shopSettings.printers(),
+                               .stations = parts_.shopSettings.stations(),
+                               .codec = parts_.auth.photoCodec(),
+                               .devices = printerDevicesOf(parts_.hub),
+                               .checks = settingChecksOver(parts_.hub),
+                               .isShopOwner = hubPart<&TillProviders::isShopOwnerProvider>(parts_.hub),
+                               .soundSettings = hubPart<&TillProviders::soundSettingsProvider>(parts_.hub),
+                               .sounds = hubPart<&TillProviders::posSoundServiceProvider>(parts_.hub)});
   parts_.pageServices.usePaymentSettingsRouter(router);
   registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
     return parts_.pageServices.paymentSettingsServices(std::move(back));
   });
   const ShopSecurityStores securityStores{
       .accounts = parts_.auth.accounts(), .passwords = parts_.shopPassword, .sessions = parts_.sessions};
-  registerShopSettingsPages(
-      pages, base,
-      {.security = [this, securityStores]() -> ShopSecurityServices {
-         return {.shared = parts_.hub,
-                 .isShopOwner = parts_.hub.isShopOwnerProvider(),
-                 .staff = parts_.hub.staffStoreProvider(),
-                 .checks = settingChecksOver(parts_.hub),
-                 .scheduler = parts_.scheduler,
-                 .clock = parts_.clock,
-                 .accounts = parts_.auth.accounts(),
-                 .passwords = parts_.shopPassword,
-                 .sessions = parts_.sessions,
-                 .social = parts_.auth.social(),
-                 .notifications = parts_.hub.systemNotificationServiceProvider(),
-                 .totp = ShopTotpService(securityStores),
-                 .passwordChange = ShopPasswordChangeService(securityStores)};
-       },
-       .codec = parts_.auth.photoCodec(),
-       .delivery = parts_.shopSettings.delivery(),
-       .couriers = parts_.auth.couriers(),
-       .location = parts_.location,
-       .mapTiles = parts_.mapTiles,
-       .urls = parts_.urls,
-       .onlineOrders = parts_.onlineOrders,
-       .checks = settingChecksOver(parts_.hub),
-       .isShopOwner = [&hub = parts_.hub]() -> StateHolder<bool>& { return hub.isShopOwnerProvider(); },
-       .display = [&hub = parts_.hub]() -> LocalCustomerDisplayBridge& { return hub.customerDisplayBridgeProvider(); },
-       .logger = parts_.hub.logger()});
+  registerShopSettingsPages(pages, base,
+                            {.security = [this, securityStores]() -> ShopSecurityServices {
+                               return {.shared = parts_.hub,
+                                       .isShopOwner = parts_.hub.isShopOwnerProvider(),
+                                       .staff = parts_.hub.staffStoreProvider(),
+                                       .checks = settingChecksOver(parts_.hub),
+                                       .scheduler = parts_.scheduler,
+                                       .clock = parts_.clock,
+                                       .accounts = parts_.auth.accounts(),
+                                       .passwords = parts_.shopPassword,
+                                       .sessions = parts_.sessions,
+                                       .social = parts_.auth.social(),
+                                       .notifications = parts_.hub.systemNotificationServiceProvider(),
+                                       .totp = ShopTotpService(securityStores),
+                                       .passwordChange = ShopPasswordChangeService(securityStores)};
+                             },
+                             .codec = parts_.auth.photoCodec(),
+                             .delivery = parts_.shopSettings.delivery(),
+                             .couriers = parts_.auth.couriers(),
+                             .location = parts_.location,
+                             .mapTiles = parts_.mapTiles,
+                             .urls = parts_.urls,
+                             .onlineOrders = parts_.onlineOrders,
+                             .checks = settingChecksOver(parts_.hub),
+                             .isShopOwner = hubPart<&TillProviders::isShopOwnerProvider>(parts_.hub),
+                             .display = hubPart<&TillProviders::customerDisplayBridgeProvider>(parts_.hub),
+                             .logger = parts_.hub.logger()});
 }
 
 }  // namespace tamberlo
