@@ -26,6 +26,21 @@ WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : p
 
 WorkspacePageComposition::~WorkspacePageComposition() = default;
 
+StockCountService WorkspacePageComposition::stockCounts() {
+  if (!stockCountDrafts_) {
+    stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
+  }
+  TillProviders& hub = parts_.hub;
+  return StockCountService({.catalog = hub.catalog,
+                            .ledger = hub.stockLedgerProvider(),
+                            .patches = parts_.auth.patches(),
+                            .drafts = *stockCountDrafts_,
+                            .alerts = parts_.saleCompletion.alerts(),
+                            .notifications = hub.shopNotificationLogProvider(),
+                            .scheduler = parts_.scheduler,
+                            .clock = parts_.clock});
+}
+
 BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& router) {
   return {.hub = parts_.hub,
           .shared = parts_.hub,
@@ -59,33 +74,40 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
          return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
        }});
   registerStockPages(pages, base,
-                     {.patches = parts_.auth.patches(),
-                      .alerts = parts_.saleCompletion.alerts(),
-                      .ledger = hubPart<&TillProviders::stockLedgerProvider>(parts_.hub),
-                      .levels = hubPart<&TillProviders::stockLevelStoreProvider>(parts_.hub),
+                     {.ledger = hubPart<&TillProviders::stockLedgerProvider>(parts_.hub),
                       .withdraws = hubPart<&TillProviders::stockWithdrawStoreProvider>(parts_.hub),
-                      .notifications = hubPart<&TillProviders::shopNotificationLogProvider>(parts_.hub),
                       .sales = hubPart<&TillProviders::saleQueueProvider>(parts_.hub),
-                      .drafts = [this]() -> ShopStockCountDraftStore& {
-                        if (!stockCountDrafts_)
-                          stockCountDrafts_ =
-                              std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
-                        return *stockCountDrafts_;
-                      },
+                      .counts = [this] { return stockCounts(); },
+                      .withdrawal =
+                          [this] {
+                            TillProviders& hub = parts_.hub;
+                            return StockWithdrawService({.catalog = hub.catalog,
+                                                         .ledger = hub.stockLedgerProvider(),
+                                                         .levels = hub.stockLevelStoreProvider(),
+                                                         .withdraws = hub.stockWithdrawStoreProvider(),
+                                                         .notifications = hub.shopNotificationLogProvider(),
+                                                         .alerts = parts_.saleCompletion.alerts()});
+                          },
+                      .packs =
+                          [this] {
+                            return PackStockService(parts_.hub.catalog, parts_.hub.stockLedgerProvider(),
+                                                    parts_.auth.patches());
+                          },
                       .openProduct =
                           [this](QWidget* context, const std::string& productId) {
                             return parts_.pageServices.openShopProductEditor(context, productId);
                           }});
   registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
-  registerPromotionPages(pages, base,
-                         {.patches = parts_.auth.patches(),
-                          .coupons = parts_.receiptCoupons,
-                          .promotions = hubPart<&TillProviders::promotionStoreProvider>(parts_.hub),
-                          .rules = hubPart<&TillProviders::promotionsProvider>(parts_.hub),
-                          .permissions = hubPart<&TillProviders::staffPermissionsProvider>(parts_.hub),
-                          .checks = settingChecksOver(parts_.hub),
-                          .logger = parts_.hub.logger(),
-                          .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
+  registerPromotionPages(
+      pages, base,
+      {.skuPrices = [this] { return SkuPromoPriceService(parts_.auth.patches(), parts_.hub.catalog); },
+       .coupons = parts_.receiptCoupons,
+       .promotions = hubPart<&TillProviders::promotionStoreProvider>(parts_.hub),
+       .rules = hubPart<&TillProviders::promotionsProvider>(parts_.hub),
+       .permissions = hubPart<&TillProviders::staffPermissionsProvider>(parts_.hub),
+       .checks = settingChecksOver(parts_.hub),
+       .logger = parts_.hub.logger(),
+       .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);

@@ -80,7 +80,7 @@ struct PromoWorld : bench::BenchDeviceFolder {
                     .clock = hub.clock()},
          .permissions = hub.staffPermissionsProvider(),
          .checks = settingChecksOver(hub),
-         .patches = patches,
+         .skuPrices = SkuPromoPriceService(patches, hub.catalog),
          .scheduler = loop,
          .categories = [this] { return hub.catalog.categoriesProvider.value(); },
          .push = [](const std::string&) {},

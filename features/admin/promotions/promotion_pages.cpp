@@ -23,7 +23,7 @@ void registerPromotionPages(WorkspacePageRegistry& pages, const BackOfficePageSo
                                           .clock = base.clock},
                                .permissions = sources.permissions(),
                                .checks = sources.checks,
-                               .patches = sources.patches,
+                               .skuPrices = sources.skuPrices(),
                                .scheduler = base.scheduler,
                                .categories = sources.categories,
                                .push = [push = base.routing.push](const std::string& location) { push(location); },

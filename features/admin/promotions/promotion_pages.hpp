@@ -10,7 +10,7 @@
 #include "features/hub/setting_checks.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/catalog/sku_promo_price_service.hpp"
 #include "services/promo/promotion_store.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 
@@ -18,7 +18,8 @@ namespace tamberlo {
 
 // What the promotion pages reach beyond the back office's common sources.
 struct PromotionPageSources {
-  ShopProductPatchStore& patches;
+  // The products' own promo prices, made when the page opens.
+  std::function<SkuPromoPriceService()> skuPrices;
   ReceiptCouponStore& coupons;
   // Each asked when a page opens; the store again at each use.
   std::function<PromotionStore&()> promotions;

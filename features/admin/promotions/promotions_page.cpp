@@ -21,7 +21,7 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
       coupons_(makePosButton(PosButtonKind::outlined, "ตั้งค่าคูปองท้ายสลิป")),
       tabs_(new QTabWidget),
       rules_(new PromotionRulesTab(services_.stores, services_.scheduler, services_.categories)),
-      sku_(new SkuPromoTab(services_.stores.shared, services_.patches, services_.scheduler)) {
+      sku_(new SkuPromoTab(services_.stores.shared, services_.skuPrices, services_.scheduler)) {
   setObjectName("promotions_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   auto* layout = new QVBoxLayout(body());

@@ -8,6 +8,7 @@
 #include "domain/models/staff/staff_permission.hpp"
 #include "features/admin/promotions/promotion_stores.hpp"
 #include "features/hub/setting_checks.hpp"
+#include "services/catalog/sku_promo_price_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QPushButton;
@@ -17,14 +18,14 @@ namespace tamberlo {
 
 class PromotionRulesTab;
 class Scheduler;
-class ShopProductPatchStore;
 class SkuPromoTab;
 
 struct PromotionsPageServices {
   PromotionStores stores;
   StateHolder<StaffPermissionSet>& permissions;
   SettingChecks checks;
-  ShopProductPatchStore& patches;
+  // The products' own promo prices.
+  SkuPromoPriceService skuPrices;
   Scheduler& scheduler;
   // The till's categories (stored ones and those only products name).
   std::function<std::vector<Category>()> categories;

@@ -54,7 +54,7 @@ Product SkuPromoPriceForm::edited() const {
   return product_.copyWith({.enablePromo = switch_->isChecked(), .promoPrice = typed.value_or(product_.promoPrice)});
 }
 
-Future<void> editSkuPromo(QWidget* context, TillSharedState& shared, ShopProductPatchStore& patches, Product product) {
+Future<void> editSkuPromo(QWidget* context, TillSharedState& shared, SkuPromoPriceService service, Product product) {
   QPointer<QWidget> notices(context);
   Future<std::optional<Product>> page = pushPosPage<Product>(context, [product] {
     auto* body = new SkuPromoPriceForm(product);
@@ -64,7 +64,6 @@ Future<void> editSkuPromo(QWidget* context, TillSharedState& shared, ShopProduct
   if (!next) co_return;
   const auto& session = shared.sessionProvider.value();
   const std::string storeId = session ? session->storeId : std::string();
-  const SkuPromoPriceService service(patches, shared.catalog);
   const std::optional<std::string> refusal = co_await service.save(storeId, *next);
   // A refused patch leaves the catalogue as it was, and says why.
   if (refusal && notices) memberPageNotice(notices, qs(*refusal));

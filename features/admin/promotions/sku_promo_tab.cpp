@@ -21,10 +21,10 @@
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
-SkuPromoTab::SkuPromoTab(TillSharedState& shared, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent)
+SkuPromoTab::SkuPromoTab(TillSharedState& shared, SkuPromoPriceService prices, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent),
       shared_(shared),
-      patches_(patches),
+      prices_(prices),
       scheduler_(scheduler),
       model_(new SkuPromoListModel(shared.catalog.catalogIndexProvider(), this)),
       list_(new QListView),
@@ -188,12 +188,12 @@ void SkuPromoTab::toggleRow(int row) {
   if (!product) return;
   const bool on = !product->enablePromo;
   expectOwnChange(on ? 1 : -1);
-  if (!SkuPromoPriceService(patches_, shared_.catalog).switchPromo(product->id, on)) known_.reset();
+  if (!prices_.switchPromo(product->id, on)) known_.reset();
 }
 
 void SkuPromoTab::openRow(int row) {
   const Product* product = shared_.catalog.catalogIndexProvider().byId(model_->idAt(row));
-  if (product) editSkuPromo(this, shared_, patches_, *product);
+  if (product) editSkuPromo(this, shared_, prices_, *product);
 }
 
 void SkuPromoTab::bulkToggle(bool on) {
@@ -203,23 +203,22 @@ void SkuPromoTab::bulkToggle(bool on) {
   allOff_->setEnabled(false);
   QPointer<SkuPromoTab> self(this);
   const uint64_t scansBefore = scans_;
-  SkuPromoPriceService(patches_, shared_.catalog)
-      .switchAllPromo(
-          scheduler_, model_->sharedIds(), on,
-          [self, on, scansBefore](int64_t switched) {
-            // Without a walk of the catalogue in between, the count
-            // moves by what was switched.
-            if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
-          },
-          [self, on] {
-            if (!self) return;
-            self->bulkRunning_ = false;
-            self->allOn_->setEnabled(true);
-            self->allOff_->setEnabled(true);
-            if (self->isVisible()) {
-              memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
-            }
-          });
+  prices_.switchAllPromo(
+      scheduler_, model_->sharedIds(), on,
+      [self, on, scansBefore](int64_t switched) {
+        // Without a walk of the catalogue in between, the count
+        // moves by what was switched.
+        if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
+      },
+      [self, on] {
+        if (!self) return;
+        self->bulkRunning_ = false;
+        self->allOn_->setEnabled(true);
+        self->allOff_->setEnabled(true);
+        if (self->isVisible()) {
+          memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
+        }
+      });
 }
 
 }  // namespace tamberlo

@@ -20,7 +20,6 @@ class QPushButton;
 namespace tamberlo {
 
 class Scheduler;
-class ShopProductPatchStore;
 class SkuPromoListModel;
 struct Product;
 class CatalogProviders;
@@ -39,7 +38,7 @@ class SkuPromoTab : public QWidget {
   // slows down with the machine's memory traffic, so the slice is timed.
   static constexpr std::chrono::milliseconds kNameCopySlice{6};
 
-  SkuPromoTab(TillSharedState& shared, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent = nullptr);
+  SkuPromoTab(TillSharedState& shared, SkuPromoPriceService prices, Scheduler& scheduler, QWidget* parent = nullptr);
   ~SkuPromoTab() override;
 
   SkuPromoListModel* model() const { return model_; }
@@ -75,7 +74,7 @@ class SkuPromoTab : public QWidget {
   void placeHeader(bool oneLine);
 
   TillSharedState& shared_;
-  ShopProductPatchStore& patches_;
+  SkuPromoPriceService prices_;
   Scheduler& scheduler_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   SkuPromoListModel* model_;

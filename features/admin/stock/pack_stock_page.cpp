@@ -230,10 +230,6 @@ Future<void> AdminPackStockPage::openEditLink(const PackLinkRow& row) {
   co_await pushPosFullScreen<bool>(this, "แก้ไขการผูกแพ็ค", sheet);
 }
 
-PackStockService AdminPackStockPage::packStock() const {
-  return PackStockService(services_.shared.catalog, services_.ledger, services_.patches);
-}
-
 std::string AdminPackStockPage::shopId() const {
   const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : "";
@@ -241,8 +237,8 @@ std::string AdminPackStockPage::shopId() const {
 
 Future<void> AdminPackStockPage::saveLink(Product pack, Product piece, double qty, std::string unit) {
   std::weak_ptr<bool> alive = alive_;
-  const std::string text = co_await packStock().link(shopId(), std::move(pack), std::move(piece), qty, std::move(unit),
-                                                     services_.clock.now());
+  const std::string text = co_await services_.packs.link(shopId(), std::move(pack), std::move(piece), qty,
+                                                         std::move(unit), services_.clock.now());
   if (!alive.expired() && *alive.lock()) notice(text);
 }
 
@@ -257,7 +253,7 @@ Future<void> AdminPackStockPage::unlink(Product pack) {
     return frame;
   });
   if (answer != true || alive.expired() || !*alive.lock()) co_return;
-  const std::string text = co_await packStock().unlink(shopId(), pack, services_.clock.now());
+  const std::string text = co_await services_.packs.unlink(shopId(), pack, services_.clock.now());
   if (!alive.expired() && *alive.lock()) notice(text);
 }
 
@@ -273,8 +269,7 @@ Future<void> AdminPackStockPage::breakPack(PackLinkRow row) {
   // its notice is dropped, and nothing of the page is touched.
   const auto& session = services.shared.sessionProvider.value();
   const std::string text =
-      co_await PackStockService(services.shared.catalog, services.ledger, services.patches)
-          .breakPacks(session ? session->storeId : "", std::move(row), *packs, services.clock.now());
+      co_await services.packs.breakPacks(session ? session->storeId : "", std::move(row), *packs, services.clock.now());
   if (open()) notice(text);
 }
 

@@ -81,17 +81,6 @@ StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& s
   return parts;
 }
 
-StockCountService StockCountPage::counts() const {
-  return StockCountService({.catalog = services_.shared.catalog,
-                            .ledger = services_.ledger,
-                            .patches = services_.patches,
-                            .drafts = services_.drafts,
-                            .alerts = services_.alerts,
-                            .notifications = services_.notifications,
-                            .scheduler = services_.scheduler,
-                            .clock = services_.clock});
-}
-
 StockCountPage::StockCountPage(StockCountPageServices services, QWidget* parent)
     : StockCountPage(services, buildParts(services), parent) {}
 
@@ -430,7 +419,7 @@ void StockCountPage::armRefresh() {
 Future<void> StockCountPage::bootstrapDraft() {
   const std::string shop = storeId();
   std::weak_ptr<bool> alive = alive_;
-  const StockCountDraftRead read = co_await counts().read(shop, false);
+  const StockCountDraftRead read = co_await services_.counts.read(shop, false);
   if (alive.expired() || !*alive.lock()) co_return;
   applyDraft(read.draft, read.marks);
   if (!shop.empty()) {
@@ -452,7 +441,7 @@ Future<void> StockCountPage::runPull(bool silent) {
   pullRunning_ = true;
   pullShown_ = !silent;
   updateChrome();
-  const StockCountDraftRead read = co_await counts().read(shop, true);
+  const StockCountDraftRead read = co_await services_.counts.read(shop, true);
   if (alive.expired() || !*alive.lock()) co_return;
   pullRunning_ = false;
   pullShown_ = false;
@@ -511,7 +500,7 @@ Future<void> StockCountPage::pushLines() {
   TypedLines typed = takeTypedLines();
   if (typed.lines.empty()) co_return;
   std::weak_ptr<bool> alive = alive_;
-  co_await counts().push(storeId(), typed.lines);
+  co_await services_.counts.push(storeId(), typed.lines);
   if (alive.expired() || !*alive.lock()) co_return;
   markWritten(typed);
 }
@@ -549,7 +538,7 @@ Future<void> StockCountPage::runApply() {
   auto open = [alive] { return !alive.expired() && *alive.lock(); };
   const TypedLines typed = takeTypedLines();
   // The save holds what it needs itself: the page may close meanwhile.
-  Future<StockCountSaveResult> saving = counts().save(
+  Future<StockCountSaveResult> saving = services_.counts.save(
       {.storeId = storeId(),
        .typed = typed.lines,
        .running = currentPull_,

@@ -25,23 +25,17 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class Clock;
-class InventoryAlerts;
 class LazyRowList;
 class PosChip;
 class Scheduler;
-class ShopProductPatchStore;
-class ShopNotificationLog;
-class ShopStockCountDraftStore;
 class StockLedger;
 struct TillSharedState;
 
 struct StockCountPageServices {
   TillSharedState& shared;
   StockLedger& ledger;
-  ShopNotificationLog& notifications;
-  ShopProductPatchStore& patches;
-  ShopStockCountDraftStore& drafts;
-  InventoryAlerts& alerts;
+  // The shared draft and the count's save.
+  StockCountService counts;
   Scheduler& scheduler;
   Clock& clock;
   TextFiles files;
@@ -98,7 +92,6 @@ class StockCountPage : public PosWorkspace {
   // The chips, list and save button, and the draft sharing.
   void buildLower(QVBoxLayout* layout);
 
-  StockCountService counts() const;
   std::string storeId() const;
   std::string actor() const;
   void notice(const QString& text);

@@ -14,10 +14,7 @@ void registerStockPages(WorkspacePageRegistry& pages, const BackOfficePageSource
   pages.use(WorkspacePage::adminStockCountPage, [base, stock](const RouteMatch&, auto) {
     return new StockCountPage({.shared = base.shared,
                                .ledger = stock.ledger(),
-                               .notifications = stock.notifications(),
-                               .patches = stock.patches,
-                               .drafts = stock.drafts(),
-                               .alerts = stock.alerts,
+                               .counts = stock.counts(),
                                .scheduler = base.scheduler,
                                .clock = base.clock,
                                .files = base.files(),
@@ -26,10 +23,8 @@ void registerStockPages(WorkspacePageRegistry& pages, const BackOfficePageSource
   pages.use(WorkspacePage::adminStockWithdrawPage, [base, stock](const RouteMatch&, auto) {
     return new AdminStockWithdrawPage({.shared = base.shared,
                                        .ledger = stock.ledger(),
-                                       .levels = stock.levels(),
                                        .withdraws = stock.withdraws(),
-                                       .notifications = stock.notifications(),
-                                       .alerts = stock.alerts,
+                                       .withdrawal = stock.withdrawal(),
                                        .scheduler = base.scheduler,
                                        .clock = base.clock});
   });
@@ -51,7 +46,7 @@ void registerStockPages(WorkspacePageRegistry& pages, const BackOfficePageSource
   pages.use(WorkspacePage::adminPackStockPage, [base, stock](const RouteMatch&, auto) {
     return new AdminPackStockPage({.shared = base.shared,
                                    .ledger = stock.ledger(),
-                                   .patches = stock.patches,
+                                   .packs = stock.packs(),
                                    .clock = base.clock,
                                    .back = base.routing.back});
   });

@@ -19,7 +19,6 @@
 #include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/stock_ledger.hpp"
 #include "services/stock/stock_withdraw_service.hpp"
 #include "services/stores/stock_withdraw_store.hpp"
@@ -276,20 +275,14 @@ Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines
                                             std::string note) {
   if (lines.empty()) co_return;
   const std::optional<StoreSession> session = services_.shared.sessionProvider.value();
-  const StockWithdrawServices& stores = services_;
   std::weak_ptr<bool> alive = alive_;
-  const StockWithdraw stored = co_await StockWithdrawService({.catalog = stores.shared.catalog,
-                                                              .ledger = stores.ledger,
-                                                              .levels = stores.levels,
-                                                              .withdraws = stores.withdraws,
-                                                              .notifications = stores.notifications,
-                                                              .alerts = services_.alerts})
-                                   .withdraw(NewStockWithdraw{.storeId = session ? session->storeId : "",
+  const StockWithdraw stored =
+      co_await services_.withdrawal.withdraw(NewStockWithdraw{.storeId = session ? session->storeId : "",
                                                               .lines = std::move(lines),
                                                               .reason = reason,
                                                               .note = std::move(note),
                                                               .actor = session ? session->staffName : ""},
-                                             stores.clock.now());
+                                             services_.clock.now());
   if (!alive.lock()) co_return;
   rebuild();
   productPageNotice(this, qs("เบิกแล้ว " + std::to_string(stored.lines.size()) + " รายการ · รวม " +

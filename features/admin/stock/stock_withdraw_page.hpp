@@ -12,6 +12,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "domain/models/catalog/stock_withdraw.hpp"
 #include "platform/async/future.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -28,19 +29,16 @@ class PosChip;
 class CatalogProviders;
 class Clock;
 class Scheduler;
-class ShopNotificationLog;
 class StockLedger;
-class StockLevelStore;
 class StockWithdrawStore;
 struct TillSharedState;
 
 struct StockWithdrawServices {
   TillSharedState& shared;
   StockLedger& ledger;
-  StockLevelStore& levels;
+  // The shop's withdrawals as listed, and the withdrawal itself.
   StockWithdrawStore& withdraws;
-  ShopNotificationLog& notifications;
-  InventoryAlerts& alerts;
+  StockWithdrawService withdrawal;
   Scheduler& scheduler;
   const Clock& clock;
 };

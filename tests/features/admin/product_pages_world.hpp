@@ -171,6 +171,14 @@ class ProductPagesWorld {
             }};
   }
 
+  StockWithdrawService withdrawal(ProductDevice& device) {
+    return StockWithdrawService({.catalog = device.hub.catalog,
+                                 .ledger = device.hub.stockLedgerProvider(),
+                                 .levels = device.hub.stockLevelStoreProvider(),
+                                 .withdraws = device.hub.stockWithdrawStoreProvider(),
+                                 .notifications = device.hub.shopNotificationLogProvider(),
+                                 .alerts = device.alerts});
+  }
   // The three routed pages by their workspace names, as the composition
   // builds them.
   std::map<std::string, std::function<QWidget*()>> builders(ProductDevice& device) {
@@ -180,10 +188,8 @@ class ProductPagesWorld {
             {"AdminStockWithdrawPage", [this, &device] {
                return new AdminStockWithdrawPage({.shared = device.hub,
                                                   .ledger = device.hub.stockLedgerProvider(),
-                                                  .levels = device.hub.stockLevelStoreProvider(),
                                                   .withdraws = device.hub.stockWithdrawStoreProvider(),
-                                                  .notifications = device.hub.shopNotificationLogProvider(),
-                                                  .alerts = device.alerts,
+                                                  .withdrawal = withdrawal(device),
                                                   .scheduler = harness.scheduler(),
                                                   .clock = device.hub.clock()});
              }}};

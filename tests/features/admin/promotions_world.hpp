@@ -73,7 +73,7 @@ class PromotionsWorld : public SharePageWorld {
     page = harness.mount(new PromotionsPage({.stores = stores(),
                                              .permissions = hub.staffPermissionsProvider(),
                                              .checks = settingChecksOver(hub),
-                                             .patches = patches,
+                                             .skuPrices = SkuPromoPriceService(patches, hub.catalog),
                                              .scheduler = harness.scheduler(),
                                              .categories = [this] { return categories(); },
                                              .push = [this](const std::string& l) { pushed.push_back(l); },

@@ -43,11 +43,12 @@ class PackStockTest : public ::testing::Test {
   CatalogIndex& index() { return world.a.hub.catalog.catalogIndexProvider(); }
   StockLedger& ledger() { return world.a.hub.stockLedgerProvider(); }
   AdminPackStockPage* open() {
-    auto* page = new AdminPackStockPage({.shared = world.a.hub,
-                                         .ledger = world.a.hub.stockLedgerProvider(),
-                                         .patches = world.a.patches,
-                                         .clock = world.cloud.clock,
-                                         .back = [] {}});
+    auto* page = new AdminPackStockPage(
+        {.shared = world.a.hub,
+         .ledger = world.a.hub.stockLedgerProvider(),
+         .packs = PackStockService(world.a.hub.catalog, world.a.hub.stockLedgerProvider(), world.a.patches),
+         .clock = world.cloud.clock,
+         .back = [] {}});
     world.harness.mount(page);
     world.settleFor(2);
     return page;

@@ -65,11 +65,12 @@ TEST_P(StockReportScreensTest, PackStockListAndLinkEditor) {
                          .copyWith({.packOfId = std::optional<std::string>("water"), .packQty = 12}),
                      product("six", "โซดาตราช้าง แพ็ค 6 ขวด", 2, "แพ็ค")
                          .copyWith({.packOfId = std::optional<std::string>("soda"), .packQty = 6})});
-  auto* page = new AdminPackStockPage({.shared = world.a.hub,
-                                       .ledger = world.a.hub.stockLedgerProvider(),
-                                       .patches = world.a.patches,
-                                       .clock = world.cloud.clock,
-                                       .back = [] {}});
+  auto* page = new AdminPackStockPage(
+      {.shared = world.a.hub,
+       .ledger = world.a.hub.stockLedgerProvider(),
+       .packs = PackStockService(world.a.hub.catalog, world.a.hub.stockLedgerProvider(), world.a.patches),
+       .clock = world.cloud.clock,
+       .back = [] {}});
   world.harness.mount(page);
   world.settleFor(2);
   world.harness.resize(GetParam());
