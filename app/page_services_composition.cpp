@@ -5,6 +5,7 @@
 
 #include "app/app_router.hpp"
 #include "app/bill_services_composition.hpp"
+#include "app/hub_page_parts.hpp"
 #include "app/till_screen_sources.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
@@ -105,21 +106,30 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
 
 PaymentSettingsServices PageServicesComposition::paymentSettingsServices(std::function<void()> back) {
   if (!paymentQrPicker_) paymentQrPicker_ = std::make_unique<FileDialogImagePicker>(parts_.window());
-  return {
-      .hub = parts_.hub,
-      .scheduler = parts_.scheduler,
-      .clock = parts_.clock,
-      .persistShopSettings =
-          [this](ShopSettings next) { return parts_.shopSettings.hydration().persistShopSettings(std::move(next)); },
-      .edcSettings = parts_.edcSettings,
-      .beamBolt = parts_.beamBolt,
-      .merchantQrs = parts_.merchantQrs,
-      .paymentQrs = parts_.paymentQrs,
-      .imagePicker = *paymentQrPicker_,
-      .imageCodec = paymentQrCodec_,
-      .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
-      .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
-      .back = std::move(back)};
+  auto persist = [this](ShopSettings next) {
+    return parts_.shopSettings.hydration().persistShopSettings(std::move(next));
+  };
+  return {.shared = parts_.hub,
+          .isShopOwner = parts_.hub.isShopOwnerProvider(),
+          .checks = settingChecksOver(parts_.hub),
+          .scheduler = parts_.scheduler,
+          .clock = parts_.clock,
+          .persistShopSettings = persist,
+          .edcSettings = parts_.edcSettings,
+          .beamBolt = parts_.beamBolt,
+          .merchantQrs = parts_.merchantQrs,
+          .paymentQrs = parts_.paymentQrs,
+          .imagePicker = *paymentQrPicker_,
+          .imageCodec = paymentQrCodec_,
+          .channelSave = PaymentChannelSaveService({.session = parts_.hub.sessionProvider,
+                                                    .settings = parts_.hub.shopSettingsProvider,
+                                                    .isCurrentOwner = settingChecksOver(parts_.hub).isCurrentOwner,
+                                                    .persistShopSettings = persist,
+                                                    .merchantQrs = parts_.merchantQrs,
+                                                    .pictures = parts_.paymentQrs}),
+          .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
+          .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
+          .back = std::move(back)};
 }
 
 // Only the session shop's products, for staff with the products right.

@@ -1,6 +1,7 @@
 #include "app/workspace_page_composition.hpp"
 
 #include "app/app_router.hpp"
+#include "app/hub_page_parts.hpp"
 #include "features/admin/bookkeeping/bookkeeping_pages.hpp"
 #include "features/admin/catalog/catalog_pages.hpp"
 #include "features/admin/contacts/contact_pages.hpp"
@@ -24,6 +25,21 @@ namespace tamberlo {
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
 
 WorkspacePageComposition::~WorkspacePageComposition() = default;
+
+StockCountService WorkspacePageComposition::stockCounts() {
+  if (!stockCountDrafts_) {
+    stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
+  }
+  TillProviders& hub = parts_.hub;
+  return StockCountService({.catalog = hub.catalog,
+                            .ledger = hub.stockLedgerProvider(),
+                            .patches = parts_.auth.patches(),
+                            .drafts = *stockCountDrafts_,
+                            .alerts = parts_.saleCompletion.alerts(),
+                            .notifications = hub.shopNotificationLogProvider(),
+                            .scheduler = parts_.scheduler,
+                            .clock = parts_.clock});
+}
 
 BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& router) {
   return {.hub = parts_.hub,
@@ -58,23 +74,40 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
          return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
        }});
   registerStockPages(pages, base,
-                     {.patches = parts_.auth.patches(),
-                      .alerts = parts_.saleCompletion.alerts(),
-                      .drafts = [this]() -> ShopStockCountDraftStore& {
-                        if (!stockCountDrafts_)
-                          stockCountDrafts_ =
-                              std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
-                        return *stockCountDrafts_;
-                      },
+                     {.ledger = hubPart<&TillProviders::stockLedgerProvider>(parts_.hub),
+                      .withdraws = hubPart<&TillProviders::stockWithdrawStoreProvider>(parts_.hub),
+                      .sales = hubPart<&TillProviders::saleQueueProvider>(parts_.hub),
+                      .counts = [this] { return stockCounts(); },
+                      .withdrawal =
+                          [this] {
+                            TillProviders& hub = parts_.hub;
+                            return StockWithdrawService({.catalog = hub.catalog,
+                                                         .ledger = hub.stockLedgerProvider(),
+                                                         .levels = hub.stockLevelStoreProvider(),
+                                                         .withdraws = hub.stockWithdrawStoreProvider(),
+                                                         .notifications = hub.shopNotificationLogProvider(),
+                                                         .alerts = parts_.saleCompletion.alerts()});
+                          },
+                      .packs =
+                          [this] {
+                            return PackStockService(parts_.hub.catalog, parts_.hub.stockLedgerProvider(),
+                                                    parts_.auth.patches());
+                          },
                       .openProduct =
                           [this](QWidget* context, const std::string& productId) {
                             return parts_.pageServices.openShopProductEditor(context, productId);
                           }});
   registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
-  registerPromotionPages(pages, base,
-                         {.patches = parts_.auth.patches(), .coupons = parts_.receiptCoupons, .categories = [this] {
-                            return parts_.auth.shelf().systemCategories();
-                          }});
+  registerPromotionPages(
+      pages, base,
+      {.skuPrices = [this] { return SkuPromoPriceService(parts_.auth.patches(), parts_.hub.catalog); },
+       .coupons = parts_.receiptCoupons,
+       .promotions = hubPart<&TillProviders::promotionStoreProvider>(parts_.hub),
+       .rules = hubPart<&TillProviders::promotionsProvider>(parts_.hub),
+       .permissions = hubPart<&TillProviders::staffPermissionsProvider>(parts_.hub),
+       .checks = settingChecksOver(parts_.hub),
+       .logger = parts_.hub.logger(),
+       .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);
@@ -96,7 +129,12 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
   registerDeviceSettingsPages(pages, base,
                               {.printers = parts_.shopSettings.printers(),
                                .stations = parts_.shopSettings.stations(),
-                               .codec = parts_.auth.photoCodec()});
+                               .codec = parts_.auth.photoCodec(),
+                               .devices = printerDevicesOf(parts_.hub),
+                               .checks = settingChecksOver(parts_.hub),
+                               .isShopOwner = hubPart<&TillProviders::isShopOwnerProvider>(parts_.hub),
+                               .soundSettings = hubPart<&TillProviders::soundSettingsProvider>(parts_.hub),
+                               .sounds = hubPart<&TillProviders::posSoundServiceProvider>(parts_.hub)});
   parts_.pageServices.usePaymentSettingsRouter(router);
   registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
     return parts_.pageServices.paymentSettingsServices(std::move(back));
@@ -104,23 +142,32 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
   const ShopSecurityStores securityStores{
       .accounts = parts_.auth.accounts(), .passwords = parts_.shopPassword, .sessions = parts_.sessions};
   registerShopSettingsPages(pages, base,
-                            {.security = {.hub = parts_.hub,
-                                          .scheduler = parts_.scheduler,
-                                          .clock = parts_.clock,
-                                          .accounts = parts_.auth.accounts(),
-                                          .passwords = parts_.shopPassword,
-                                          .sessions = parts_.sessions,
-                                          .social = parts_.auth.social(),
-                                          .notifications = parts_.hub.systemNotificationServiceProvider(),
-                                          .totp = ShopTotpService(securityStores),
-                                          .passwordChange = ShopPasswordChangeService(securityStores)},
+                            {.security = [this, securityStores]() -> ShopSecurityServices {
+                               return {.shared = parts_.hub,
+                                       .isShopOwner = parts_.hub.isShopOwnerProvider(),
+                                       .staff = parts_.hub.staffStoreProvider(),
+                                       .checks = settingChecksOver(parts_.hub),
+                                       .scheduler = parts_.scheduler,
+                                       .clock = parts_.clock,
+                                       .accounts = parts_.auth.accounts(),
+                                       .passwords = parts_.shopPassword,
+                                       .sessions = parts_.sessions,
+                                       .social = parts_.auth.social(),
+                                       .notifications = parts_.hub.systemNotificationServiceProvider(),
+                                       .totp = ShopTotpService(securityStores),
+                                       .passwordChange = ShopPasswordChangeService(securityStores)};
+                             },
                              .codec = parts_.auth.photoCodec(),
                              .delivery = parts_.shopSettings.delivery(),
                              .couriers = parts_.auth.couriers(),
                              .location = parts_.location,
                              .mapTiles = parts_.mapTiles,
                              .urls = parts_.urls,
-                             .onlineOrders = parts_.onlineOrders});
+                             .onlineOrders = parts_.onlineOrders,
+                             .checks = settingChecksOver(parts_.hub),
+                             .isShopOwner = hubPart<&TillProviders::isShopOwnerProvider>(parts_.hub),
+                             .display = hubPart<&TillProviders::customerDisplayBridgeProvider>(parts_.hub),
+                             .logger = parts_.hub.logger()});
 }
 
 }  // namespace tamberlo

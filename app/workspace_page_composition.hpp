@@ -32,6 +32,7 @@
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/settings/till_menu.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
+#include "services/stock/stock_count_service.hpp"
 #include "services/support/firestore_support_cloud.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 #include "ui/system/url_launcher.hpp"
@@ -83,6 +84,8 @@ class WorkspacePageComposition {
 
  private:
   BackOfficePageSources backOfficeSources(AppRouter& router);
+  // The stock count's services; its draft store is made at the first count page.
+  StockCountService stockCounts();
 
   WorkspacePageParts parts_;
   // Made at the first stock count page.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include "app/hub_page_parts.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_page_window.hpp"
@@ -72,12 +73,18 @@ struct PromoWorld : bench::BenchDeviceFolder {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   PromotionsPage* openPage() {
-    auto* page = new PromotionsPage({.hub = hub,
-                                     .patches = patches,
-                                     .scheduler = loop,
-                                     .categories = [this] { return hub.catalog.categoriesProvider.value(); },
-                                     .push = [](const std::string&) {},
-                                     .back = [] {}});
+    auto* page = new PromotionsPage(
+        {.stores = {.shared = hub,
+                    .promotions = [this]() -> PromotionStore& { return hub.promotionStoreProvider(); },
+                    .rules = hub.promotionsProvider(),
+                    .clock = hub.clock()},
+         .permissions = hub.staffPermissionsProvider(),
+         .checks = settingChecksOver(hub),
+         .skuPrices = SkuPromoPriceService(patches, hub.catalog),
+         .scheduler = loop,
+         .categories = [this] { return hub.catalog.categoriesProvider.value(); },
+         .push = [](const std::string&) {},
+         .back = [] {}});
     pages.navigator->push(page);
     return page;
   }

@@ -162,14 +162,20 @@ void BM_StockCount100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     StockCountPage* page = nullptr;
     world.turn([&] {
-      page = new StockCountPage({.hub = world.hub,
-                                 .patches = world.patches,
-                                 .drafts = world.drafts,
-                                 .alerts = world.alerts,
+      page = new StockCountPage({.shared = world.hub,
+                                 .ledger = world.hub.stockLedgerProvider(),
+                                 .counts = StockCountService({.catalog = world.hub.catalog,
+                                                              .ledger = world.hub.stockLedgerProvider(),
+                                                              .patches = world.patches,
+                                                              .drafts = world.drafts,
+                                                              .alerts = world.alerts,
+                                                              .notifications = world.hub.shopNotificationLogProvider(),
+                                                              .scheduler = world.loop,
+                                                              .clock = world.clock}),
                                  .scheduler = world.loop,
                                  .clock = world.clock,
                                  .files = {},
-                                 .go = [](const std::string&) {}});
+                                 .back = [] {}});
       world.pages.navigator->push(page);
     });
     world.settle();
@@ -265,7 +271,12 @@ void BM_SunkCost100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     AdminSunkCostPage* page = nullptr;
     world.turn([&] {
-      page = new AdminSunkCostPage({.hub = world.hub, .scheduler = world.loop, .clock = world.clock, .back = [] {}});
+      page = new AdminSunkCostPage({.shared = world.hub,
+                                    .ledger = world.hub.stockLedgerProvider(),
+                                    .sales = world.hub.saleQueueProvider(),
+                                    .scheduler = world.loop,
+                                    .clock = world.clock,
+                                    .back = [] {}});
       world.pages.navigator->push(page);
     });
     world.until([&] { return page->hasReport() && !page->building(); });

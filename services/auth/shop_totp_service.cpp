@@ -1,6 +1,7 @@
 #include "services/auth/shop_totp_service.hpp"
 
 #include "core/shell_errors.hpp"
+#include "services/auth/totp.hpp"
 
 namespace tamberlo {
 namespace {
@@ -113,7 +114,34 @@ Future<ShopSecurityResult> changeCloudTotp(ShopSecurityStores s, CloudTotpChange
   co_return ShopSecurityResult{};
 }
 
+// The regime comes from the shop's account as it is now.
+Future<ShopSecurityResult> enrollShopTotp(ShopSecurityStores s, TotpEnrolment request) {
+  const std::optional<ShopAuthAccount> account = s.accounts.byStoreId(request.storeId);
+  if (account && account->cloudPasswordEnabled) {
+    try {
+      Future<void> changing = request.changeInCloud(*account, Totp::generateSecret());
+      co_await changing;
+    } catch (...) {
+      // The dialog is gone; what it sent it told.
+    }
+    co_return ShopSecurityResult{Outcome::stopped, {}};
+  }
+  const std::string accountName = account && !account->phone.empty() ? account->phone : request.storeId;
+  Future<ShopSecurityResult> enrolling =
+      enrollTotp(s, {.storeId = request.storeId,
+                     .account = account,
+                     .ownerTest = request.ownerTest,
+                     .askCode = [askCode = request.askCode, accountName](std::string secret) {
+                       return askCode(accountName, std::move(secret));
+                     }});
+  co_return co_await enrolling;
+}
+
 }  // namespace
+
+Future<ShopSecurityResult> ShopTotpService::enroll(TotpEnrolment request) const {
+  return enrollShopTotp(stores_, std::move(request));
+}
 
 Future<ShopSecurityResult> ShopTotpService::enrollLocally(LocalTotpEnrolment request) const {
   return enrollTotp(stores_, std::move(request));

@@ -22,6 +22,19 @@ struct LocalTotpEnrolment {
   std::function<Future<std::optional<std::string>>(std::string secret)> askCode;
 };
 
+// Two-factor switched on for the signed-in shop, in the regime its account
+// is on.
+struct TotpEnrolment {
+  std::string storeId;
+  std::function<bool()> ownerTest;
+  // On this device: as LocalTotpEnrolment's, with the name the owner's app
+  // lists the secret under (the account's phone, else the shop code).
+  std::function<Future<std::optional<std::string>>(std::string accountName, std::string secret)> askCode;
+  // Through the server: opens its dialog with a fresh secret, which sends
+  // it (see changeInCloud) and tells its own answers; completes when closed.
+  std::function<Future<void>(ShopAuthAccount account, std::string secret)> changeInCloud;
+};
+
 // Two-factor switched off on this device with the shop password and a code.
 struct LocalTotpDisable {
   std::string storeId;
@@ -51,6 +64,9 @@ class ShopTotpService {
  public:
   explicit ShopTotpService(ShopSecurityStores stores) : stores_(stores) {}
 
+  // Reads the shop's account and enrols it through the server or on this
+  // device; a closed server dialog answers `stopped`, having told its own.
+  Future<ShopSecurityResult> enroll(TotpEnrolment request) const;
   // Begins, asks for the code, and confirms or cancels. A failure on the way
   // drops the pending secret, so no half-done enrolment is left behind.
   Future<ShopSecurityResult> enrollLocally(LocalTotpEnrolment request) const;

@@ -122,7 +122,55 @@ Future<StockCountApplyResult> applyStockCount(StockCountService::Parts parts, st
   co_return result;
 }
 
+// Every typed line reaches the draft, and the other devices' lines reach
+// the page, before the count is asked for.
+Future<void> gatherStockCountDraft(StockCountService service, const StockCountSaveRequest& request) {
+  if (request.storeId.empty()) co_return;
+  try {
+    if (!request.typed.empty()) {
+      Future<void> pushing = service.push(request.storeId, request.typed);
+      co_await pushing;
+    }
+    Future<void> running = request.running;
+    co_await running;
+  } catch (...) {
+    // The entries carry what was typed; a pull that failed told its own.
+  }
+  Future<StockCountDraftRead> pulling = service.read(request.storeId, true);
+  const StockCountDraftRead read = co_await pulling;
+  request.showPulled(read);
+}
+
+Future<bool> confirmStockCount(const StockCountSaveRequest& request) {
+  try {
+    Future<bool> asking = request.confirm();
+    co_return co_await asking;
+  } catch (...) {
+  }
+  co_return false;
+}
+
+// Holds its own copy of the service: the caller's may go meanwhile.
+Future<StockCountSaveResult> saveStockCount(StockCountService service, Scheduler& scheduler, const Clock& clock,
+                                            StockCountSaveRequest request) {
+  Future<void> gathering = gatherStockCountDraft(service, request);
+  co_await gathering;
+  // The pulled lines are shown in one turn and the question asked in the next.
+  co_await nextLoopTurn(scheduler);
+  Future<bool> confirming = confirmStockCount(request);
+  const bool confirmed = co_await confirming;
+  if (!confirmed) co_return StockCountSaveResult{};
+  const DateTime now = clock.now();
+  Future<StockCountApplyResult> applying = service.apply(request.storeId, request.entries(now), now);
+  StockCountApplyResult applied = co_await applying;
+  co_return StockCountSaveResult{.confirmed = true, .applied = std::move(applied)};
+}
+
 }  // namespace
+
+Future<StockCountSaveResult> StockCountService::save(StockCountSaveRequest request) const {
+  return saveStockCount(*this, parts_.scheduler, parts_.clock, std::move(request));
+}
 
 Future<StockCountDraftRead> StockCountService::read(std::string storeId, bool pull) const {
   return readStockCountDraft(parts_, std::move(storeId), pull);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
 #include "services/stock/stock_count_applied_marks.hpp"
 #include "services/stock/stock_count_draft.hpp"
@@ -50,6 +52,29 @@ struct StockCountApplyResult {
   bool ok() const { return refusal.empty(); }
 };
 
+// A save of the whole count as a page runs it; what the page holds and
+// shows comes in as calls.
+struct StockCountSaveRequest {
+  std::string storeId;
+  // The lines typed here and not yet in the draft: written first.
+  std::vector<StockCountDraftLine> typed;
+  // A pull already running, waited for before the save's own.
+  Future<void> running = Future<void>::done();
+  // The draft after the save's pull, lines of the other devices with it.
+  std::function<void(const StockCountDraftRead&)> showPulled;
+  // Asked a loop turn after the pulled lines are shown; true goes ahead.
+  std::function<Future<bool>()> confirm;
+  // The entries to apply at `now`, as the page holds them once confirmed.
+  std::function<std::vector<StockCountEntry>(DateTime now)> entries;
+};
+
+// What a save answered: whether the count was confirmed, and what its
+// apply answered when it was.
+struct StockCountSaveResult {
+  bool confirmed = false;
+  StockCountApplyResult applied;
+};
+
 // The stock count's shared draft and its save. A save stores the products
 // on the device first and only then changes the catalogue, the ledger and
 // the revision, for the products stored; a refused product changes nothing.
@@ -63,6 +88,7 @@ class StockCountService {
     InventoryAlerts& alerts;
     ShopNotificationLog& notifications;
     Scheduler& scheduler;
+    const Clock& clock;
   };
 
   explicit StockCountService(Parts parts) : parts_(parts) {}
@@ -76,6 +102,10 @@ class StockCountService {
   // stored and the draft is left alone. Never fails; holds what it needs
   // itself, so the caller may go meanwhile.
   Future<StockCountApplyResult> apply(std::string storeId, std::vector<StockCountEntry> entries, DateTime now) const;
+  // Writes the typed lines, pulls the other devices' in, asks for the
+  // confirmation and applies the entries then held. Nothing is applied
+  // unless confirmed; a confirmation that fails is a no. Never fails.
+  Future<StockCountSaveResult> save(StockCountSaveRequest request) const;
 
  private:
   Parts parts_;

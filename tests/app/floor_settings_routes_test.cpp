@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "app/app_router.hpp"
+#include "app/hub_page_parts.hpp"
 #include "features/admin/settings/devices/settings_customer_display_page.hpp"
 #include "features/admin/settings/devices/settings_sound_page.hpp"
 #include "features/admin/settings/shop/online_order_settings_page.hpp"
@@ -48,7 +49,7 @@ class FloorSettingsRoutesTest : public ::testing::Test {
                              [this](const RouteMatch&, auto) { return new SettingsLocationPage(w.services()); });
     router->useWorkspacePage(WorkspacePage::settingsCouriersPage, [this, leave](const RouteMatch&, auto) {
       return new SettingsCouriersPage(
-          {.hub = w.share.hub, .couriers = couriers, .scheduler = w.share.harness.scheduler(), .leave = leave});
+          {.shared = w.share.hub, .couriers = couriers, .scheduler = w.share.harness.scheduler(), .leave = leave});
     });
     router->useWorkspacePage(WorkspacePage::settingsSoundPage, [this, leave](const RouteMatch&, auto) {
       return new SettingsSoundPage({.settings = w.share.hub.soundSettingsProvider(),
@@ -58,14 +59,17 @@ class FloorSettingsRoutesTest : public ::testing::Test {
     router->useWorkspacePage(
         WorkspacePage::settingsCustomerDisplayPage, [this, persist, leave](const RouteMatch&, auto) {
           return new SettingsCustomerDisplayPage(
-              {.hub = w.share.hub,
+              {.shared = w.share.hub,
+               .checks = settingChecksOver(w.share.hub),
                .makePicker = [](QWidget*) -> std::unique_ptr<ImagePicker> { return std::make_unique<NoPictures>(); },
                .codec = codec,
                .persistShopSettings = persist,
                .leave = leave});
         });
     router->useWorkspacePage(WorkspacePage::onlineOrderSettingsPage, [this, persist, leave](const RouteMatch&, auto) {
-      return new OnlineOrderSettingsPage({.hub = w.share.hub,
+      return new OnlineOrderSettingsPage({.shared = w.share.hub,
+                                          .checks = settingChecksOver(w.share.hub),
+                                          .display = w.share.hub.customerDisplayBridgeProvider(),
                                           .scheduler = w.share.harness.scheduler(),
                                           .urls = w.urls,
                                           .build = BuildSettings{},

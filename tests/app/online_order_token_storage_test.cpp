@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/hub_page_parts.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/settings/shop/online_order_settings_page.hpp"
 #include "platform/async/background_work.hpp"
@@ -85,7 +86,9 @@ class OnlineOrderTokenStorageTest : public ::testing::Test {
   }
   OnlineOrderSettingsPage* openPage() {
     auto* page = harness.mount(new OnlineOrderSettingsPage(
-        {.hub = opening->hub,
+        {.shared = opening->hub,
+         .checks = settingChecksOver(opening->hub),
+         .display = opening->hub.customerDisplayBridgeProvider(),
          .scheduler = harness.scheduler(),
          .urls = urls,
          .build = BuildSettings{},

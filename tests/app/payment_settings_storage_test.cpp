@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "app/hub_page_parts.hpp"
 #include "features/admin/settings/payments/settings_payments_page.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
@@ -51,17 +52,26 @@ class PaymentSettingsStorageTest : public ::testing::Test {
   }
   SettingsPaymentsPage* open() {
     while (w.harness.navigator().top()) w.harness.navigator().remove(w.harness.navigator().top());
+    auto persist = [this](ShopSettings next) { return w.settings.hydration().persistShopSettings(next); };
     page = w.harness.mount(new SettingsPaymentsPage(
-        {.hub = w.hub,
+        {.shared = w.hub,
+         .isShopOwner = w.hub.isShopOwnerProvider(),
+         .checks = settingChecksOver(w.hub),
          .scheduler = w.harness.scheduler(),
          .clock = w.clock,
-         .persistShopSettings = [this](ShopSettings next) { return w.settings.hydration().persistShopSettings(next); },
+         .persistShopSettings = persist,
          .edcSettings = terminals.settings,
          .beamBolt = terminals.beamApi,
          .merchantQrs = merchantQrs,
          .paymentQrs = paymentQrs,
          .imagePicker = picker,
-         .imageCodec = codec}));
+         .imageCodec = codec,
+         .channelSave = PaymentChannelSaveService({.session = w.hub.sessionProvider,
+                                                   .settings = w.hub.shopSettingsProvider,
+                                                   .isCurrentOwner = settingChecksOver(w.hub).isCurrentOwner,
+                                                   .persistShopSettings = persist,
+                                                   .merchantQrs = merchantQrs,
+                                                   .pictures = paymentQrs})}));
     pump();
     return page;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_page_parts.hpp"
 #include "app/route_pages.hpp"
 #include "core/pref_keys.hpp"
 #include "core/router/location_resolver.hpp"
@@ -81,7 +82,9 @@ class PrintersPageWorld {
 
   RoutePageContext::WorkspaceBuilder builder(bool stickerOnly) {
     return [this, stickerOnly](const RouteMatch&, std::function<void(const std::string&)> go) {
-      return new SettingsPrintersPage({.hub = hub,
+      return new SettingsPrintersPage({.shared = hub,
+                                       .isShopOwner = hub.isShopOwnerProvider(),
+                                       .devices = printerDevicesOf(hub),
                                        .printers = printers,
                                        .stations = stations,
                                        .persistShopSettings =

@@ -8,15 +8,22 @@ namespace tamberlo {
 void registerPromotionPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
                             PromotionPageSources sources) {
   pages.use(WorkspacePage::settingsCouponPage, [base, sources](const RouteMatch&, auto) {
-    return new SettingsCouponPage({.hub = base.hub,
+    return new SettingsCouponPage({.shared = base.shared,
+                                   .checks = sources.checks,
+                                   .logger = sources.logger,
                                    .coupons = sources.coupons,
                                    .clock = base.clock,
                                    .scheduler = base.scheduler,
                                    .back = base.routing.back});
   });
   pages.use(WorkspacePage::promotionsPage, [base, sources](const RouteMatch&, auto) {
-    return new PromotionsPage({.hub = base.hub,
-                               .patches = sources.patches,
+    return new PromotionsPage({.stores = {.shared = base.shared,
+                                          .promotions = sources.promotions,
+                                          .rules = sources.rules(),
+                                          .clock = base.clock},
+                               .permissions = sources.permissions(),
+                               .checks = sources.checks,
+                               .skuPrices = sources.skuPrices(),
                                .scheduler = base.scheduler,
                                .categories = sources.categories,
                                .push = [push = base.routing.push](const std::string& location) { push(location); },

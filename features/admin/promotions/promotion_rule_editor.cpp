@@ -21,8 +21,8 @@
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/promotions/promotion_summary.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "platform/time/clock.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
@@ -135,8 +135,10 @@ PromotionRuleEditor::PromotionRuleEditor(Services services, std::optional<PromoT
   layout->addWidget(save_);
   layout->addStretch(1);
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) { onCatalogChanged(); }));
-  bindToLifetime(this, services_.hub.catalog.categoriesProvider.listen([this](const auto&) { refreshCategories(); }));
+  bindToLifetime(this,
+                 services_.shared.catalog.catalogRevisionProvider.listen([this](int64_t) { onCatalogChanged(); }));
+  bindToLifetime(this,
+                 services_.shared.catalog.categoriesProvider.listen([this](const auto&) { refreshCategories(); }));
   onCatalogChanged();
 }
 
@@ -226,7 +228,7 @@ QWidget* PromotionRuleEditor::productPicker(const QString& heading) {
   pickProducts_->setObjectName("promo_pick_products");
   connect(pickProducts_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
-    tamberlo::pickProducts(this, services_.hub.catalog, services_.scheduler, productIds_)
+    tamberlo::pickProducts(this, services_.shared.catalog, services_.scheduler, productIds_)
         .onComplete([self](const Future<std::optional<std::vector<std::string>>>& chosen) {
           if (!self || chosen.hasError() || !chosen.get()) return;
           self->productIds_ = *chosen.get();
@@ -254,7 +256,7 @@ QWidget* PromotionRuleEditor::giftPicker() {
   giftChevron->addWidget(chevron);
   connect(giftRow_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
-    pickGiftProduct(this, services_.hub.catalog, services_.scheduler)
+    pickGiftProduct(this, services_.shared.catalog, services_.scheduler)
         .onComplete([self](const Future<std::optional<std::string>>& chosen) {
           if (!self || chosen.hasError() || !chosen.get()) return;
           self->giftProductId_ = *chosen.get();
@@ -367,7 +369,7 @@ void PromotionRuleEditor::refreshChips() {
     delete item;
   }
   const std::unordered_set<std::string> chosen(productIds_.begin(), productIds_.end());
-  for (const Product& product : services_.hub.catalog.catalogIndexProvider().products()) {
+  for (const Product& product : services_.shared.catalog.catalogIndexProvider().products()) {
     if (!chosen.contains(product.id)) continue;
     auto* chip = new PosChip(qs(product.name), MaterialIcon("close"), QColor::fromRgba(pos_colors::kSlate), 1);
     chip->setProperty("productName", qs(product.name));
@@ -383,7 +385,8 @@ void PromotionRuleEditor::refreshChips() {
 
 void PromotionRuleEditor::refreshGift() {
   if (!giftRow_) return;
-  const Product* gift = giftProductId_ ? services_.hub.catalog.catalogIndexProvider().byId(*giftProductId_) : nullptr;
+  const Product* gift =
+      giftProductId_ ? services_.shared.catalog.catalogIndexProvider().byId(*giftProductId_) : nullptr;
   const QString title = gift ? qs(gift->name) : QString("เลือกสินค้าของแถม");
   giftRow_->setText(gift ? title + "\n" + qs(ProductMatchModel::barcodeOf(*gift)) : title);
 }
@@ -416,7 +419,7 @@ std::optional<Promotion> PromotionRuleEditor::build() {
         {.minQty = typedOr(row.qty, 0), .percentOff = typedOr(row.percent, 0), .amountOff = typedOr(row.amount, 0)});
   }
   std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.minQty < b.minQty; });
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   Promotion rule;
   rule.id = existing_ ? existing_->id : newUuidV4();
   rule.storeId = session ? session->storeId : std::string("store_demo");
@@ -439,7 +442,7 @@ std::optional<Promotion> PromotionRuleEditor::build() {
   rule.bundleQty = typedOr(field("bundleQty"), 2);
   rule.bundlePrice = typedOr(field("bundlePrice"), 0);
   rule.ladder = std::move(steps);
-  rule.createdAt = existing_ && existing_->createdAt ? existing_->createdAt : services_.hub.clock().now();
+  rule.createdAt = existing_ && existing_->createdAt ? existing_->createdAt : services_.clock.now();
   return rule;
 }
 

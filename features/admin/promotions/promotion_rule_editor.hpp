@@ -7,6 +7,7 @@
 
 #include "domain/models/catalog/category.hpp"
 #include "domain/models/promotions/promotion.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 
 class QCheckBox;
@@ -20,8 +21,8 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class LabelledNumberField;
+class Clock;
 class Scheduler;
-class TillProviders;
 
 // The form of one promotion rule, new or edited; its kind is fixed.
 // "บันทึก" hands the complete rule to `store` and closes its page with it
@@ -31,7 +32,8 @@ class PromotionRuleEditor : public QWidget {
 
  public:
   struct Services {
-    TillProviders& hub;
+    TillSharedState& shared;
+    const Clock& clock;
     Scheduler& scheduler;
     // The till's categories, worked out again at each catalogue change.
     std::function<std::vector<Category>()> categories;

@@ -15,7 +15,6 @@
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/promotions/promotion_rule_editor.hpp"
 #include "features/admin/promotions/promotion_summary.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
@@ -101,10 +100,10 @@ QString PromotionRulesTab::statusLine(const std::optional<std::string>& message,
   return "รอซิงค์ " + QString::number(pendingCount) + " รายการ";
 }
 
-PromotionRulesTab::PromotionRulesTab(TillProviders& hub, Scheduler& scheduler,
+PromotionRulesTab::PromotionRulesTab(PromotionStores stores, Scheduler& scheduler,
                                      std::function<std::vector<Category>()> categories, QWidget* parent)
     : QWidget(parent),
-      hub_(hub),
+      stores_(std::move(stores)),
       scheduler_(scheduler),
       categories_(std::move(categories)),
       status_(posWrappedLabel("", 12, pos_colors::kSlate)),
@@ -147,12 +146,12 @@ PromotionRulesTab::PromotionRulesTab(TillProviders& hub, Scheduler& scheduler,
   connect(add_, &QPushButton::clicked, this, [this] { pickTypeThenEdit(); });
   connect(sync_, &QToolButton::clicked, this, [this] {
     // The store tells the outcome through its status line.
-    hub_.promotionStoreProvider().refresh().onComplete([](const Future<void>&) {});
+    stores_.promotions().refresh().onComplete([](const Future<void>&) {});
   });
-  bindToLifetime(this, hub_.promotionStoreProvider().listen([this] { rebuildWhenShown(); }));
-  bindToLifetime(this, hub_.promotionsProvider().listen([this](const auto&) { rebuildWhenShown(); }));
-  bindToLifetime(this, hub_.catalog.catalogRevisionProvider.listen([this](int64_t) { rebuildWhenShown(); }));
-  bindToLifetime(this, hub_.catalog.categoriesProvider.listen([this](const auto&) { rebuildWhenShown(); }));
+  bindToLifetime(this, stores_.promotions().listen([this] { rebuildWhenShown(); }));
+  bindToLifetime(this, stores_.rules.listen([this](const auto&) { rebuildWhenShown(); }));
+  bindToLifetime(this, stores_.shared.catalog.catalogRevisionProvider.listen([this](int64_t) { rebuildWhenShown(); }));
+  bindToLifetime(this, stores_.shared.catalog.categoriesProvider.listen([this](const auto&) { rebuildWhenShown(); }));
   rebuild();
 }
 
@@ -171,7 +170,7 @@ void PromotionRulesTab::showEvent(QShowEvent* event) {
 }
 
 void PromotionRulesTab::rebuild() {
-  PromotionStore& store = hub_.promotionStoreProvider();
+  PromotionStore& store = stores_.promotions();
   status_->setText(statusLine(store.error(), store.loaded(), store.pendingCount()));
   // Later: a card's own switch or button may be what changed the list.
   while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
@@ -181,7 +180,7 @@ void PromotionRulesTab::rebuild() {
     }
     delete item;
   }
-  const std::vector<Promotion>& rules = hub_.promotionsProvider().value();
+  const std::vector<Promotion>& rules = stores_.rules.value();
   stack_->setCurrentIndex(rules.empty() ? 0 : 1);
   if (rules.empty()) return;
   const std::vector<Category> categories = categories_();
@@ -200,7 +199,7 @@ QWidget* PromotionRulesTab::ruleCard(const Promotion& rule, const std::vector<Ca
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(posWrappedLabel(qs(rule.name), 15, pos_colors::kInk, 700));
-  const QString summary = qs(promotionSummary(rule, hub_.catalog.catalogIndexProvider(), categories));
+  const QString summary = qs(promotionSummary(rule, stores_.shared.catalog.catalogIndexProvider(), categories));
   QLabel* subtitle = posWrappedLabel(QString(label(rule.type)) + "\n" + summary, 13, pos_colors::kSlate);
   subtitle->setObjectName("promotion_summary");
   subtitle->setProperty("summary", summary);
@@ -244,10 +243,10 @@ void PromotionRulesTab::tellRefusal(std::exception_ptr error) {
 
 void PromotionRulesTab::setEnabled(const Promotion& rule, bool on) {
   QPointer<PromotionRulesTab> self(this);
-  hub_.promotionStoreProvider().upsert(rule.copyWith({.enabled = on})).onComplete([self](const Future<void>& stored) {
+  stores_.promotions().upsert(rule.copyWith({.enabled = on})).onComplete([self](const Future<void>& stored) {
     if (self && stored.hasError()) self->tellRefusal(stored.exception());
   });
-  touchCatalog(hub_.catalog);
+  touchCatalog(stores_.shared.catalog);
 }
 
 Future<void> PromotionRulesTab::confirmRemove(Promotion rule) {
@@ -263,12 +262,12 @@ Future<void> PromotionRulesTab::confirmRemove(Promotion rule) {
   const std::optional<bool> answer = co_await asked;
   if (!answer.value_or(false) || !self) co_return;
   try {
-    co_await hub_.promotionStoreProvider().remove(rule.id);
+    co_await stores_.promotions().remove(rule.id);
   } catch (...) {
     if (self) self->tellRefusal(std::current_exception());
     co_return;
   }
-  touchCatalog(hub_.catalog);
+  touchCatalog(stores_.shared.catalog);
 }
 
 Future<void> PromotionRulesTab::pickTypeThenEdit() {
@@ -281,7 +280,8 @@ Future<void> PromotionRulesTab::pickTypeThenEdit() {
 
 Future<void> PromotionRulesTab::editRule(std::optional<Promotion> existing, std::optional<PromoType> type) {
   QPointer<PromotionRulesTab> self(this);
-  auto* editor = new PromotionRuleEditor({.hub = hub_,
+  auto* editor = new PromotionRuleEditor({.shared = stores_.shared,
+                                          .clock = stores_.clock,
                                           .scheduler = scheduler_,
                                           .categories = categories_,
                                           .store = [self](Promotion rule) -> Future<bool> {
@@ -296,14 +296,14 @@ Future<void> PromotionRulesTab::editRule(std::optional<Promotion> existing, std:
 
 Future<bool> PromotionRulesTab::storeRule(Promotion rule) {
   QPointer<PromotionRulesTab> self(this);
-  TillProviders& hub = hub_;
+  const PromotionStores stores = stores_;
   try {
-    co_await hub.promotionStoreProvider().upsert(rule);
+    co_await stores.promotions().upsert(rule);
   } catch (...) {
     if (self) self->tellRefusal(std::current_exception());
     co_return false;
   }
-  touchCatalog(hub.catalog);
+  touchCatalog(stores.shared.catalog);
   co_return true;
 }
 

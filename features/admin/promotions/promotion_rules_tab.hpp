@@ -7,6 +7,7 @@
 
 #include "domain/models/catalog/category.hpp"
 #include "domain/models/promotions/promotion.hpp"
+#include "features/admin/promotions/promotion_stores.hpp"
 #include "platform/async/future.hpp"
 
 class QLabel;
@@ -18,7 +19,6 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class Scheduler;
-class TillProviders;
 
 // The promotion rules of the shop, one card per rule, with the store's
 // status line, the add button and the sync button. A change the store
@@ -27,7 +27,7 @@ class PromotionRulesTab : public QWidget {
   Q_OBJECT
 
  public:
-  PromotionRulesTab(TillProviders& hub, Scheduler& scheduler, std::function<std::vector<Category>()> categories,
+  PromotionRulesTab(PromotionStores stores, Scheduler& scheduler, std::function<std::vector<Category>()> categories,
                     QWidget* parent = nullptr);
 
   static QString statusLine(const std::optional<std::string>& message, bool loaded, size_t pendingCount);
@@ -56,7 +56,7 @@ class PromotionRulesTab : public QWidget {
   QWidget* ruleCard(const Promotion& rule, const std::vector<Category>& categories);
   void tellRefusal(std::exception_ptr error);
 
-  TillProviders& hub_;
+  PromotionStores stores_;
   Scheduler& scheduler_;
   std::function<std::vector<Category>()> categories_;
   QLabel* status_;

@@ -5,10 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/promotions/promotion_rules_tab.hpp"
 #include "features/admin/promotions/sku_promo_tab.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -22,8 +20,8 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
       services_(std::move(services)),
       coupons_(makePosButton(PosButtonKind::outlined, "ตั้งค่าคูปองท้ายสลิป")),
       tabs_(new QTabWidget),
-      rules_(new PromotionRulesTab(services_.hub, services_.scheduler, services_.categories)),
-      sku_(new SkuPromoTab(services_.hub, services_.patches, services_.scheduler)) {
+      rules_(new PromotionRulesTab(services_.stores, services_.scheduler, services_.categories)),
+      sku_(new SkuPromoTab(services_.stores.shared, services_.skuPrices, services_.scheduler)) {
   setObjectName("promotions_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   auto* layout = new QVBoxLayout(body());
@@ -46,12 +44,12 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
     coupons_->setObjectName(allowed ? "promotion_receipt_coupons" : "");
     coupons_->setVisible(allowed);
   };
-  bindToLifetime(this, services_.hub.staffPermissionsProvider().listen(showCoupons));
-  showCoupons(services_.hub.staffPermissionsProvider().value());
+  bindToLifetime(this, services_.permissions.listen(showCoupons));
+  showCoupons(services_.permissions.value());
 }
 
 void PromotionsPage::openCouponSettings() {
-  if (!allowStaffSetting(services_.hub, this, StaffPermission::receiptCoupons)) return;
+  if (!services_.checks.allowStaff(this, StaffPermission::receiptCoupons)) return;
   if (services_.push) services_.push(kCouponSettingsRoute);
 }
 

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "domain/models/catalog/category.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "features/admin/promotions/promotion_stores.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "services/catalog/sku_promo_price_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QPushButton;
@@ -14,13 +18,14 @@ namespace tamberlo {
 
 class PromotionRulesTab;
 class Scheduler;
-class ShopProductPatchStore;
 class SkuPromoTab;
-class TillProviders;
 
 struct PromotionsPageServices {
-  TillProviders& hub;
-  ShopProductPatchStore& patches;
+  PromotionStores stores;
+  StateHolder<StaffPermissionSet>& permissions;
+  SettingChecks checks;
+  // The products' own promo prices.
+  SkuPromoPriceService skuPrices;
   Scheduler& scheduler;
   // The till's categories (stored ones and those only products name).
   std::function<std::vector<Category>()> categories;

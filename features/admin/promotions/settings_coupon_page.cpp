@@ -14,8 +14,7 @@
 #include "core/format/settings_number.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/parts/labelled_number_field.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
-#include "features/hub/till_providers.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -216,7 +215,7 @@ QString SettingsCouponPage::formatDate(const DateTime& date) {
 }
 
 void SettingsCouponPage::load() {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   std::optional<std::string> shop;
   if (session) shop = session->storeId;
   services_.coupons.loadSettings(shop).onComplete(
@@ -275,17 +274,17 @@ void SettingsCouponPage::setSaving(bool saving) {
 
 void SettingsCouponPage::save() {
   if (loading_ || saving_) return;
-  if (!allowStaffSetting(services_.hub, this, StaffPermission::receiptCoupons)) return;
+  if (!services_.checks.allowStaff(this, StaffPermission::receiptCoupons)) return;
   const ReceiptCouponSettings rule = draft();
   if (rule.enabled && !(rule.discountAmount > 0)) {
     memberPageNotice(this, "ใส่จำนวนส่วนลดคูปองให้มากกว่า 0");
     return;
   }
   setSaving(true);
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   std::optional<std::string> shop;
   if (session) shop = session->storeId;
-  Logger& logger = services_.hub.logger();
+  Logger& logger = services_.logger;
   services_.coupons.saveSettings(rule, shop)
       .onComplete([this, self = QPointer(this), rule, &logger](const Future<void>& saved) {
         if (saved.hasError()) {

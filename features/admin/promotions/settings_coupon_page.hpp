@@ -6,6 +6,8 @@
 #include <string>
 
 #include "domain/models/promotions/receipt_coupon_settings.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QButtonGroup;
@@ -21,10 +23,12 @@ class Clock;
 class LabelledNumberField;
 class ReceiptCouponStore;
 class Scheduler;
-class TillProviders;
+class Logger;
 
 struct SettingsCouponServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  SettingChecks checks;
+  Logger& logger;
   ReceiptCouponStore& coupons;
   const Clock& clock;
   Scheduler& scheduler;

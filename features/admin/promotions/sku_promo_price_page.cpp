@@ -9,7 +9,7 @@
 #include "core/format/slip_money.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/parts/labelled_number_field.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/catalog/sku_promo_price_service.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/pos_editor_page.hpp"
@@ -54,7 +54,7 @@ Product SkuPromoPriceForm::edited() const {
   return product_.copyWith({.enablePromo = switch_->isChecked(), .promoPrice = typed.value_or(product_.promoPrice)});
 }
 
-Future<void> editSkuPromo(QWidget* context, TillProviders& hub, ShopProductPatchStore& patches, Product product) {
+Future<void> editSkuPromo(QWidget* context, TillSharedState& shared, SkuPromoPriceService service, Product product) {
   QPointer<QWidget> notices(context);
   Future<std::optional<Product>> page = pushPosPage<Product>(context, [product] {
     auto* body = new SkuPromoPriceForm(product);
@@ -62,9 +62,8 @@ Future<void> editSkuPromo(QWidget* context, TillProviders& hub, ShopProductPatch
   });
   const std::optional<Product> next = co_await page;
   if (!next) co_return;
-  const auto& session = hub.sessionProvider.value();
+  const auto& session = shared.sessionProvider.value();
   const std::string storeId = session ? session->storeId : std::string();
-  const SkuPromoPriceService service(patches, hub.catalog);
   const std::optional<std::string> refusal = co_await service.save(storeId, *next);
   // A refused patch leaves the catalogue as it was, and says why.
   if (refusal && notices) memberPageNotice(notices, qs(*refusal));

@@ -4,6 +4,7 @@
 
 #include "domain/models/catalog/product.hpp"
 #include "platform/async/future.hpp"
+#include "services/catalog/sku_promo_price_service.hpp"
 
 class QCheckBox;
 class QPushButton;
@@ -11,8 +12,7 @@ class QPushButton;
 namespace tamberlo {
 
 class LabelledNumberField;
-class ShopProductPatchStore;
-class TillProviders;
+struct TillSharedState;
 
 // The body of one product's promo-price page: the switch and the price.
 class SkuPromoPriceForm : public QWidget {
@@ -39,6 +39,6 @@ class SkuPromoPriceForm : public QWidget {
 
 // Opens the page; on "บันทึก" stores the product's patch, then the index.
 // A refused patch is told as a notice and changes nothing.
-Future<void> editSkuPromo(QWidget* context, TillProviders& hub, ShopProductPatchStore& patches, Product product);
+Future<void> editSkuPromo(QWidget* context, TillSharedState& shared, SkuPromoPriceService service, Product product);
 
 }  // namespace tamberlo

@@ -11,7 +11,6 @@
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/promotions/sku_promo_list_model.hpp"
 #include "features/admin/promotions/sku_promo_price_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/sku_promo_price_service.hpp"
@@ -22,12 +21,12 @@
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
-SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent)
+SkuPromoTab::SkuPromoTab(TillSharedState& shared, SkuPromoPriceService prices, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent),
-      hub_(hub),
-      patches_(patches),
+      shared_(shared),
+      prices_(prices),
       scheduler_(scheduler),
-      model_(new SkuPromoListModel(hub.catalog.catalogIndexProvider(), this)),
+      model_(new SkuPromoListModel(shared.catalog.catalogIndexProvider(), this)),
       list_(new QListView),
       header_(new PosWrappedLabel),
       allOn_(makePosButton(PosButtonKind::text, "เปิดทั้งหมด")),
@@ -59,13 +58,13 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
 
   connect(allOn_, &QPushButton::clicked, this, [this] { bulkToggle(true); });
   connect(allOff_, &QPushButton::clicked, this, [this] { bulkToggle(false); });
-  bindToLifetime(this, hub_.catalog.catalogRevisionProvider.listen([this](int64_t r) { onCatalogChanged(r); }));
+  bindToLifetime(this, shared_.catalog.catalogRevisionProvider.listen([this](int64_t r) { onCatalogChanged(r); }));
   // The first walk of the catalogue gets a turn of its own, after the page's.
   sorting_ = true;
   scheduler_.post([this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired() || !*alive.lock()) return;
     sorting_ = false;
-    onCatalogChanged(hub_.catalog.catalogRevisionProvider.value());
+    onCatalogChanged(shared_.catalog.catalogRevisionProvider.value());
   });
 }
 
@@ -110,13 +109,13 @@ void SkuPromoTab::onCatalogChanged(int64_t revision) {
 }
 
 void SkuPromoTab::expectOwnChange(int64_t promoDelta) {
-  known_ = KnownChange{hub_.catalog.catalogRevisionProvider.value() + 1, promoDelta};
+  known_ = KnownChange{shared_.catalog.catalogRevisionProvider.value() + 1, promoDelta};
 }
 
 // One walk: the count, and whether the names still are those sorted.
 void SkuPromoTab::rescan() {
   ++scans_;
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  const CatalogIndex& index = shared_.catalog.catalogIndexProvider();
   int64_t on = 0;
   bool same = index.length() == sortedFrom_.size();
   auto seen = sortedFrom_.begin();
@@ -142,8 +141,8 @@ void SkuPromoTab::rescan() {
 
 void SkuPromoTab::sortOffLoop() {
   auto copy = std::make_shared<NameCopy>();
-  copy->revision = hub_.catalog.catalogRevisionProvider.value();
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  copy->revision = shared_.catalog.catalogRevisionProvider.value();
+  const CatalogIndex& index = shared_.catalog.catalogIndexProvider();
   copy->products.reserve(index.length());
   for (const Product& product : index.products()) copy->products.push_back(&product);
   copy->idsAndNames.reserve(copy->products.size());
@@ -153,7 +152,7 @@ void SkuPromoTab::sortOffLoop() {
 // The names are copied a slice per turn; a change of the catalogue on the
 // way starts the copy again.
 void SkuPromoTab::copyNames(std::shared_ptr<NameCopy> copy) {
-  if (copy->revision != hub_.catalog.catalogRevisionProvider.value()) return sortOffLoop();
+  if (copy->revision != shared_.catalog.catalogRevisionProvider.value()) return sortOffLoop();
   const auto sliceEnd = std::chrono::steady_clock::now() + kNameCopySlice;
   size_t i = copy->idsAndNames.size();
   while (i < copy->products.size()) {
@@ -185,16 +184,16 @@ void SkuPromoTab::copyNames(std::shared_ptr<NameCopy> copy) {
 }
 
 void SkuPromoTab::toggleRow(int row) {
-  const Product* product = hub_.catalog.catalogIndexProvider().byId(model_->idAt(row));
+  const Product* product = shared_.catalog.catalogIndexProvider().byId(model_->idAt(row));
   if (!product) return;
   const bool on = !product->enablePromo;
   expectOwnChange(on ? 1 : -1);
-  if (!SkuPromoPriceService(patches_, hub_.catalog).switchPromo(product->id, on)) known_.reset();
+  if (!prices_.switchPromo(product->id, on)) known_.reset();
 }
 
 void SkuPromoTab::openRow(int row) {
-  const Product* product = hub_.catalog.catalogIndexProvider().byId(model_->idAt(row));
-  if (product) editSkuPromo(this, hub_, patches_, *product);
+  const Product* product = shared_.catalog.catalogIndexProvider().byId(model_->idAt(row));
+  if (product) editSkuPromo(this, shared_, prices_, *product);
 }
 
 void SkuPromoTab::bulkToggle(bool on) {
@@ -204,23 +203,22 @@ void SkuPromoTab::bulkToggle(bool on) {
   allOff_->setEnabled(false);
   QPointer<SkuPromoTab> self(this);
   const uint64_t scansBefore = scans_;
-  SkuPromoPriceService(patches_, hub_.catalog)
-      .switchAllPromo(
-          scheduler_, model_->sharedIds(), on,
-          [self, on, scansBefore](int64_t switched) {
-            // Without a walk of the catalogue in between, the count
-            // moves by what was switched.
-            if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
-          },
-          [self, on] {
-            if (!self) return;
-            self->bulkRunning_ = false;
-            self->allOn_->setEnabled(true);
-            self->allOff_->setEnabled(true);
-            if (self->isVisible()) {
-              memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
-            }
-          });
+  prices_.switchAllPromo(
+      scheduler_, model_->sharedIds(), on,
+      [self, on, scansBefore](int64_t switched) {
+        // Without a walk of the catalogue in between, the count
+        // moves by what was switched.
+        if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
+      },
+      [self, on] {
+        if (!self) return;
+        self->bulkRunning_ = false;
+        self->allOn_->setEnabled(true);
+        self->allOff_->setEnabled(true);
+        if (self->isVisible()) {
+          memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
+        }
+      });
 }
 
 }  // namespace tamberlo

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "features/hub/till_shared_state.hpp"
 #include "services/catalog/sku_promo_price_service.hpp"
 
 class QGridLayout;
@@ -19,10 +20,9 @@ class QPushButton;
 namespace tamberlo {
 
 class Scheduler;
-class ShopProductPatchStore;
 class SkuPromoListModel;
 struct Product;
-class TillProviders;
+class CatalogProviders;
 
 // The second tab of the promotions page: every product's own promo price,
 // in name order, with a switch per row and two switches for all. Switches
@@ -38,7 +38,7 @@ class SkuPromoTab : public QWidget {
   // slows down with the machine's memory traffic, so the slice is timed.
   static constexpr std::chrono::milliseconds kNameCopySlice{6};
 
-  SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent = nullptr);
+  SkuPromoTab(TillSharedState& shared, SkuPromoPriceService prices, Scheduler& scheduler, QWidget* parent = nullptr);
   ~SkuPromoTab() override;
 
   SkuPromoListModel* model() const { return model_; }
@@ -73,8 +73,8 @@ class SkuPromoTab : public QWidget {
   void copyNames(std::shared_ptr<NameCopy> copy);
   void placeHeader(bool oneLine);
 
-  TillProviders& hub_;
-  ShopProductPatchStore& patches_;
+  TillSharedState& shared_;
+  SkuPromoPriceService prices_;
   Scheduler& scheduler_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   SkuPromoListModel* model_;

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "features/admin/stock/stock_report_date.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
+#include "services/catalog/catalog_providers.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -119,7 +119,7 @@ AdminExpiryReportPage::AdminExpiryReportPage(ExpiryReportPageServices services, 
   tableLayout->addWidget(stack_, 1);
   layout->addWidget(table, 1);
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
@@ -131,7 +131,7 @@ void AdminExpiryReportPage::setFilter(ExpiryFilter filter) {
 }
 
 void AdminExpiryReportPage::rebuild() {
-  rows_ = buildExpiryRows(services_.hub.catalog.catalogIndexProvider(), services_.clock.now(), filter_);
+  rows_ = buildExpiryRows(services_.catalog.catalogIndexProvider(), services_.clock.now(), filter_);
   for (size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(static_cast<size_t>(filter_) == i);
   list_->showRows(static_cast<int>(rows_.size()));
   stack_->setCurrentIndex(rows_.empty() ? 1 : 0);

@@ -17,10 +17,10 @@ namespace tamberlo {
 
 class Clock;
 class LazyRowList;
-class TillProviders;
+class CatalogProviders;
 
 struct ExpiryReportPageServices {
-  TillProviders& hub;
+  CatalogProviders& catalog;
   Clock& clock;
   // Opens the product editor for a product over `context`; completes when it
   // closes. Unset: rows cannot be opened.

@@ -10,10 +10,11 @@
 
 #include "features/admin/stock/pack_link_sheet.hpp"
 #include "features/admin/stock/pack_qty_field.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -133,7 +134,7 @@ AdminPackStockPage::AdminPackStockPage(PackStockPageServices services, QWidget* 
   setFloatingActionButton(fab_);
   connect(fab_, &QPushButton::clicked, this, [this] { openAddLink(); });
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
@@ -150,7 +151,7 @@ void AdminPackStockPage::setFilter(PackFilter filter) {
 }
 
 void AdminPackStockPage::rebuild() {
-  rows_ = packLinks(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(), filter_,
+  rows_ = packLinks(services_.shared.catalog.catalogIndexProvider(), services_.ledger, filter_,
                     search_->text().toStdString());
   for (size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(static_cast<size_t>(filter_) == i);
   list_->showRows(static_cast<int>(rows_.size()));
@@ -210,7 +211,7 @@ QWidget* AdminPackStockPage::buildCard(int index) {
 }
 
 Future<void> AdminPackStockPage::openAddLink() {
-  auto* sheet = new PackLinkSheet(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(),
+  auto* sheet = new PackLinkSheet(services_.shared.catalog.catalogIndexProvider(), services_.ledger,
                                   [this, alive = std::weak_ptr<bool>(alive_)](const Product& pack, const Product& piece,
                                                                               double qty, const std::string& unit) {
                                     if (auto open = alive.lock(); open && *open) saveLink(pack, piece, qty, unit);
@@ -220,7 +221,7 @@ Future<void> AdminPackStockPage::openAddLink() {
 
 Future<void> AdminPackStockPage::openEditLink(const PackLinkRow& row) {
   auto* sheet = new PackLinkSheet(
-      services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(),
+      services_.shared.catalog.catalogIndexProvider(), services_.ledger,
       [this, alive = std::weak_ptr<bool>(alive_)](const Product& pack, const Product& piece, double qty,
                                                   const std::string& unit) {
         if (auto open = alive.lock(); open && *open) saveLink(pack, piece, qty, unit);
@@ -229,19 +230,15 @@ Future<void> AdminPackStockPage::openEditLink(const PackLinkRow& row) {
   co_await pushPosFullScreen<bool>(this, "แก้ไขการผูกแพ็ค", sheet);
 }
 
-PackStockService AdminPackStockPage::packStock() const {
-  return PackStockService(services_.hub.catalog, services_.hub.stockLedgerProvider(), services_.patches);
-}
-
 std::string AdminPackStockPage::shopId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : "";
 }
 
 Future<void> AdminPackStockPage::saveLink(Product pack, Product piece, double qty, std::string unit) {
   std::weak_ptr<bool> alive = alive_;
-  const std::string text = co_await packStock().link(shopId(), std::move(pack), std::move(piece), qty, std::move(unit),
-                                                     services_.clock.now());
+  const std::string text = co_await services_.packs.link(shopId(), std::move(pack), std::move(piece), qty,
+                                                         std::move(unit), services_.clock.now());
   if (!alive.expired() && *alive.lock()) notice(text);
 }
 
@@ -256,7 +253,7 @@ Future<void> AdminPackStockPage::unlink(Product pack) {
     return frame;
   });
   if (answer != true || alive.expired() || !*alive.lock()) co_return;
-  const std::string text = co_await packStock().unlink(shopId(), pack, services_.clock.now());
+  const std::string text = co_await services_.packs.unlink(shopId(), pack, services_.clock.now());
   if (!alive.expired() && *alive.lock()) notice(text);
 }
 
@@ -270,10 +267,9 @@ Future<void> AdminPackStockPage::breakPack(PackLinkRow row) {
   if (!packs) co_return;
   // A break confirmed after this page has closed still moves the stock; only
   // its notice is dropped, and nothing of the page is touched.
-  const auto& session = services.hub.sessionProvider.value();
+  const auto& session = services.shared.sessionProvider.value();
   const std::string text =
-      co_await PackStockService(services.hub.catalog, services.hub.stockLedgerProvider(), services.patches)
-          .breakPacks(session ? session->storeId : "", std::move(row), *packs, services.clock.now());
+      co_await services.packs.breakPacks(session ? session->storeId : "", std::move(row), *packs, services.clock.now());
   if (open()) notice(text);
 }
 

@@ -7,6 +7,7 @@
 
 #include "features/admin/stock/pack_stock_links.hpp"
 #include "platform/async/future.hpp"
+#include "services/stock/pack_stock_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -19,12 +20,14 @@ namespace tamberlo {
 
 class Clock;
 class LazyRowList;
-class ShopProductPatchStore;
-class TillProviders;
+class StockLedger;
+struct TillSharedState;
 
 struct PackStockPageServices {
-  TillProviders& hub;
-  ShopProductPatchStore& patches;
+  TillSharedState& shared;
+  StockLedger& ledger;
+  // Links, unlinks and breaks packs.
+  PackStockService packs;
   Clock& clock;
   std::function<void()> back;
 };
@@ -59,7 +62,6 @@ class AdminPackStockPage : public PosWorkspace {
  private:
   void rebuild();
   QWidget* buildCard(int row);
-  PackStockService packStock() const;
   std::string shopId() const;
   void notice(const std::string& text);
   bool open() const { return *alive_; }

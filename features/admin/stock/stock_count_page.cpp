@@ -13,11 +13,12 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_catalog_rows.hpp"
 #include "features/admin/stock/stock_count_card.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/stock/stock_count_service.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -80,24 +81,13 @@ StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& s
   return parts;
 }
 
-StockCountService StockCountPage::counts() const {
-  TillProviders& hub = services_.hub;
-  return StockCountService({.catalog = hub.catalog,
-                            .ledger = hub.stockLedgerProvider(),
-                            .patches = services_.patches,
-                            .drafts = services_.drafts,
-                            .alerts = services_.alerts,
-                            .notifications = hub.shopNotificationLogProvider(),
-                            .scheduler = services_.scheduler});
-}
-
 StockCountPage::StockCountPage(StockCountPageServices services, QWidget* parent)
     : StockCountPage(services, buildParts(services), parent) {}
 
 StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWidget* parent)
     : PosWorkspace(parts.appBar, parts.body, parent),
       services_(std::move(services)),
-      sheet_(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider()),
+      sheet_(services_.shared.catalog.catalogIndexProvider(), services_.ledger),
       pull_(parts.pull),
       export_(parts.exportButton) {
   auto* layout = new QVBoxLayout(parts.body);
@@ -183,14 +173,14 @@ void StockCountPage::buildLower(QVBoxLayout* layout) {
   connect(pull_, &QToolButton::clicked, this, [this] { pullDraft(false); });
   connect(export_, &QToolButton::clicked, this, [this] { exportSheet(); });
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
   bootstrapDraft();
   armRefresh();
 }
 
 QWidget* StockCountPage::buildCard(int row) {
-  return new StockCountCard(services_.hub.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
+  return new StockCountCard(services_.shared.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
                             list_->viewport()->width() >= StockCountCard::kWideFrom,
                             [this](const std::string& productId, StockCountCard::Field field, const QString& text) {
                               editField(productId, field, text.toStdString());
@@ -216,12 +206,12 @@ StockCountPage::~StockCountPage() {
 }
 
 std::string StockCountPage::storeId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
 std::string StockCountPage::actor() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session) return "เครื่องนี้";
   const std::string staff = trimWhitespace(session->staffName);
   return staff.empty() ? session->storeName : staff;
@@ -241,7 +231,7 @@ void StockCountPage::setStatus(const std::string& text) {
 // ---- list ----
 
 std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> ids) const {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(ids.size());
   for (std::string& id : ids) {
@@ -253,13 +243,13 @@ std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> i
 Future<void> StockCountPage::sortAllOffLoop() {
   if (sorting_) co_return;
   sorting_ = true;
-  const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+  const int64_t revision = services_.shared.catalog.catalogRevisionProvider.value();
   std::weak_ptr<bool> alive = alive_;
   Scheduler& scheduler = services_.scheduler;
   // The names are gathered a slice per turn, sorted on a worker, and the
   // list a sort replaces is freed on one.
-  Future<std::shared_ptr<const StockCatalogRows>> gathering = gatherStockCatalogRows(
-      scheduler, services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider());
+  Future<std::shared_ptr<const StockCatalogRows>> gathering =
+      gatherStockCatalogRows(scheduler, services_.shared.catalog.catalogIndexProvider(), services_.ledger);
   Ids sorted;
   try {
     const std::shared_ptr<const StockCatalogRows> rows = co_await gathering;
@@ -284,10 +274,10 @@ Future<void> StockCountPage::sortAllOffLoop() {
 }
 
 StockCountPage::Ids StockCountPage::items() {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   const std::string text = trimWhitespace(search_->text().toStdString());
   if (!scannedOnly_ && text.empty()) {
-    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+    const int64_t revision = services_.shared.catalog.catalogRevisionProvider.value();
     if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
     // The previous order stands in until the new one is swapped in; the
     // whole list is shared with the model, never copied.
@@ -370,7 +360,7 @@ void StockCountPage::setFilter(StockCountFilter filter) {
 
 void StockCountPage::scanProduct(const std::string& code) {
   if (search_ == nullptr) return;
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   const std::string trimmedCode = trimWhitespace(code);
   if (const Product* product = index.byBarcode(trimmedCode); product != nullptr && !trimmedCode.empty()) {
     sheet_.addScanned(product->id);
@@ -429,7 +419,7 @@ void StockCountPage::armRefresh() {
 Future<void> StockCountPage::bootstrapDraft() {
   const std::string shop = storeId();
   std::weak_ptr<bool> alive = alive_;
-  const StockCountDraftRead read = co_await counts().read(shop, false);
+  const StockCountDraftRead read = co_await services_.counts.read(shop, false);
   if (alive.expired() || !*alive.lock()) co_return;
   applyDraft(read.draft, read.marks);
   if (!shop.empty()) {
@@ -451,7 +441,7 @@ Future<void> StockCountPage::runPull(bool silent) {
   pullRunning_ = true;
   pullShown_ = !silent;
   updateChrome();
-  const StockCountDraftRead read = co_await counts().read(shop, true);
+  const StockCountDraftRead read = co_await services_.counts.read(shop, true);
   if (alive.expired() || !*alive.lock()) co_return;
   pullRunning_ = false;
   pullShown_ = false;
@@ -483,27 +473,36 @@ void StockCountPage::schedulePushLine(const std::string& productId) {
   });
 }
 
-Future<void> StockCountPage::pushLines() {
-  const std::string shop = storeId();
-  if (shop.empty() || locallyEdited_.empty()) co_return;
+StockCountPage::TypedLines StockCountPage::takeTypedLines() {
+  TypedLines typed;
+  if (storeId().empty()) return typed;
   const std::string by = actor();
   const DateTime at = services_.clock.now();
-  std::vector<std::pair<std::string, uint64_t>> written;
-  std::vector<StockCountDraftLine> lines;
   for (const std::string& productId : locallyEdited_) {
     sheet_.setLineAt(productId, at);
     sheet_.setCountedBy(productId, by);
-    written.emplace_back(productId, editSerial_[productId]);
+    typed.serials.emplace_back(productId, editSerial_[productId]);
     // An empty line removes the product's line from the draft.
-    lines.push_back(sheet_.lineOf(productId, by, at));
+    typed.lines.push_back(sheet_.lineOf(productId, by, at));
     if (StockCountCard* card = cardOf(productId)) card->refresh();
   }
-  std::weak_ptr<bool> alive = alive_;
-  co_await counts().push(shop, std::move(lines));
-  if (alive.expired() || !*alive.lock()) co_return;
-  for (const auto& [productId, serial] : written) {
+  return typed;
+}
+
+void StockCountPage::markWritten(const TypedLines& typed) {
+  // An edit since keeps its line local.
+  for (const auto& [productId, serial] : typed.serials) {
     if (editSerial_[productId] == serial) locallyEdited_.erase(productId);
   }
+}
+
+Future<void> StockCountPage::pushLines() {
+  TypedLines typed = takeTypedLines();
+  if (typed.lines.empty()) co_return;
+  std::weak_ptr<bool> alive = alive_;
+  co_await services_.counts.push(storeId(), typed.lines);
+  if (alive.expired() || !*alive.lock()) co_return;
+  markWritten(typed);
 }
 
 // ---- save ----
@@ -537,56 +536,64 @@ Future<bool> StockCountPage::confirmSave() {
 Future<void> StockCountPage::runApply() {
   std::weak_ptr<bool> alive = alive_;
   auto open = [alive] { return !alive.expired() && *alive.lock(); };
-  // Every typed line reaches the draft, and the other devices' lines reach
-  // this page, before the count is asked for.
-  co_await pushLines();
+  const TypedLines typed = takeTypedLines();
+  // The save holds what it needs itself: the page may close meanwhile.
+  Future<StockCountSaveResult> saving = services_.counts.save(
+      {.storeId = storeId(),
+       .typed = typed.lines,
+       .running = currentPull_,
+       .showPulled =
+           [this, open](const StockCountDraftRead& read) {
+             if (!open() || !read.ok) return;
+             applyDraft(read.draft, read.marks);
+             setStatus(read.draft.empty() ? kDefaultStatus
+                                          : "ร่างร่วม " + std::to_string(read.draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
+             updateChrome();
+           },
+       .confirm = [this, open]() -> Future<bool> {
+         if (!open()) return Future<bool>::value(false);
+         return confirmSave().then([this, open](bool confirmed) {
+           if (confirmed && open()) {
+             savingConfirmed_ = true;
+             updateChrome();
+           }
+           return confirmed && open();
+         });
+       },
+       .entries =
+           [this](DateTime now) {
+             std::vector<StockCountEntry> entries;
+             for (const std::string& productId : sheet_.editedIds()) {
+               entries.push_back(sheet_.entryOf(productId, now));
+             }
+             return entries;
+           }});
+  const StockCountSaveResult saved = co_await saving;
   if (!open()) co_return;
-  co_await currentPull_;
-  if (!open()) co_return;
-  co_await pullDraft(true);
-  if (!open()) co_return;
-  // The pulled lines are shown in one turn and the question asked in the next.
-  co_await nextLoopTurn(services_.scheduler);
-  if (!open()) co_return;
-  bool confirmed = false;
-  try {
-    confirmed = co_await confirmSave();
-  } catch (...) {
-  }
-  if (!open()) co_return;
-  if (!confirmed) {
-    saving_ = false;
+  markWritten(typed);
+  saving_ = false;
+  savingConfirmed_ = false;
+  if (!saved.confirmed) {
     updateChrome();
     co_return;
   }
-  savingConfirmed_ = true;
-  updateChrome();
-
-  // The save holds what it needs itself: the page may close meanwhile.
-  const DateTime now = services_.clock.now();
-  std::vector<StockCountEntry> entries;
-  for (const std::string& productId : sheet_.editedIds()) entries.push_back(sheet_.entryOf(productId, now));
-  const StockCountApplyResult saved = co_await counts().apply(storeId(), std::move(entries), now);
-  if (!open()) co_return;
-
   // Lines typed or pulled since the collection stay.
-  for (const StockCountDraftLine& line : saved.applied) {
+  for (const StockCountDraftLine& line : saved.applied.applied) {
     if (locallyEdited_.contains(line.productId)) continue;
     const std::optional<DateTime> at = sheet_.lineAt(line.productId);
     if (at && at->isAfter(line.at)) continue;
     sheet_.forget(line.productId);
   }
-  saving_ = false;
-  savingConfirmed_ = false;
   setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   rebuild();
-  notice(saved.ok() ? QString("บันทึกแล้ว %1 รายการ").arg(saved.applied.size()) : qs(saved.refusal));
+  notice(saved.applied.ok() ? QString("บันทึกแล้ว %1 รายการ").arg(saved.applied.applied.size())
+                            : qs(saved.applied.refusal));
 }
 
 // ---- export ----
 
 void StockCountPage::exportSheet() {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   std::vector<std::pair<std::string, const Product*>> keyed;
   keyed.reserve(index.length());
   for (const Product& product : index.products()) keyed.emplace_back(stockCountSortKey(product.name), &product);

@@ -25,19 +25,17 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class Clock;
-class InventoryAlerts;
 class LazyRowList;
 class PosChip;
 class Scheduler;
-class ShopProductPatchStore;
-class ShopStockCountDraftStore;
-class TillProviders;
+class StockLedger;
+struct TillSharedState;
 
 struct StockCountPageServices {
-  TillProviders& hub;
-  ShopProductPatchStore& patches;
-  ShopStockCountDraftStore& drafts;
-  InventoryAlerts& alerts;
+  TillSharedState& shared;
+  StockLedger& ledger;
+  // The shared draft and the count's save.
+  StockCountService counts;
   Scheduler& scheduler;
   Clock& clock;
   TextFiles files;
@@ -94,7 +92,6 @@ class StockCountPage : public PosWorkspace {
   // The chips, list and save button, and the draft sharing.
   void buildLower(QVBoxLayout* layout);
 
-  StockCountService counts() const;
   std::string storeId() const;
   std::string actor() const;
   void notice(const QString& text);
@@ -112,7 +109,16 @@ class StockCountPage : public PosWorkspace {
   Future<void> runPull(bool silent);
   void applyDraft(const StockCountDraft& draft, const StockCountAppliedMarks& marks);
   void schedulePushLine(const std::string& productId);
-  // Writes every locally edited line: at the timer, before a save and on close.
+  // The locally edited lines as the draft takes them, with the edit each
+  // stands for.
+  struct TypedLines {
+    std::vector<StockCountDraftLine> lines;
+    std::vector<std::pair<std::string, uint64_t>> serials;
+  };
+  TypedLines takeTypedLines();
+  // The lines written leave the local edits, unless edited since.
+  void markWritten(const TypedLines& typed);
+  // Writes every locally edited line: at the timer and on close.
   Future<void> pushLines();
   void armRefresh();
   Future<void> runApply();

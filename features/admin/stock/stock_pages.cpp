@@ -12,32 +12,43 @@ void registerStockPages(WorkspacePageRegistry& pages, const BackOfficePageSource
   // Back pops the page off the hub it was pushed from; replacing the location
   // instead would leave the hub with nothing beneath it to go back to.
   pages.use(WorkspacePage::adminStockCountPage, [base, stock](const RouteMatch&, auto) {
-    return new StockCountPage({.hub = base.hub,
-                               .patches = stock.patches,
-                               .drafts = stock.drafts(),
-                               .alerts = stock.alerts,
+    return new StockCountPage({.shared = base.shared,
+                               .ledger = stock.ledger(),
+                               .counts = stock.counts(),
                                .scheduler = base.scheduler,
                                .clock = base.clock,
                                .files = base.files(),
                                .back = base.routing.back});
   });
   pages.use(WorkspacePage::adminStockWithdrawPage, [base, stock](const RouteMatch&, auto) {
-    return new AdminStockWithdrawPage({.hub = base.hub, .alerts = stock.alerts, .scheduler = base.scheduler});
+    return new AdminStockWithdrawPage({.shared = base.shared,
+                                       .ledger = stock.ledger(),
+                                       .withdraws = stock.withdraws(),
+                                       .withdrawal = stock.withdrawal(),
+                                       .scheduler = base.scheduler,
+                                       .clock = base.clock});
   });
   pages.use(WorkspacePage::adminExpiryReportPage, [base, stock](const RouteMatch&, auto) {
-    return new AdminExpiryReportPage(
-        {.hub = base.hub, .clock = base.clock, .openProduct = stock.openProduct, .back = base.routing.back});
+    return new AdminExpiryReportPage({.catalog = base.shared.catalog,
+                                      .clock = base.clock,
+                                      .openProduct = stock.openProduct,
+                                      .back = base.routing.back});
   });
-  pages.use(WorkspacePage::adminSunkCostPage, [base](const RouteMatch&, auto) {
-    return new AdminSunkCostPage({.hub = base.hub,
+  pages.use(WorkspacePage::adminSunkCostPage, [base, stock](const RouteMatch&, auto) {
+    return new AdminSunkCostPage({.shared = base.shared,
+                                  .ledger = stock.ledger(),
+                                  .sales = stock.sales(),
                                   .scheduler = base.scheduler,
                                   .clock = base.clock,
                                   .pictures = &base.http,
                                   .back = base.routing.back});
   });
   pages.use(WorkspacePage::adminPackStockPage, [base, stock](const RouteMatch&, auto) {
-    return new AdminPackStockPage(
-        {.hub = base.hub, .patches = stock.patches, .clock = base.clock, .back = base.routing.back});
+    return new AdminPackStockPage({.shared = base.shared,
+                                   .ledger = stock.ledger(),
+                                   .packs = stock.packs(),
+                                   .clock = base.clock,
+                                   .back = base.routing.back});
   });
 }
 

@@ -4,18 +4,25 @@
 #include <string>
 
 #include "features/admin/parts/back_office_page_sources.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/stock/shop_stock_count_draft_store.hpp"
+#include "services/stock/pack_stock_service.hpp"
+#include "services/stock/stock_count_service.hpp"
+#include "services/stock/stock_ledger.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
+#include "services/stores/stock_withdraw_store.hpp"
+#include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
 
 // What the stock pages reach beyond the back office's common sources.
 struct StockPageSources {
-  ShopProductPatchStore& patches;
-  InventoryAlerts& alerts;
-  // The stock count's drafts, made at the first count page.
-  std::function<ShopStockCountDraftStore&()> drafts;
+  // The run's stores, each asked when a page opens.
+  std::function<StockLedger&()> ledger;
+  std::function<StockWithdrawStore&()> withdraws;
+  std::function<MemorySaleQueue&()> sales;
+  // The stock services, made when a page opens.
+  std::function<StockCountService()> counts;
+  std::function<StockWithdrawService()> withdrawal;
+  std::function<PackStockService()> packs;
   // The product editor over a product of the signed-in shop.
   std::function<Future<void>(QWidget* context, const std::string& productId)> openProduct;
 };

@@ -16,10 +16,12 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/stock/stock_withdraw_texts.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/stock/inventory_alerts.hpp"
+#include "platform/time/clock.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "services/stock/stock_withdraw_service.hpp"
+#include "services/stores/stock_withdraw_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
@@ -230,9 +232,9 @@ AdminStockWithdrawPage::AdminStockWithdrawPage(StockWithdrawServices services, Q
   add->setMinimumWidth(180);
   connect(add, &QPushButton::clicked, this, [this] { openNew(); });
   setFloatingActionButton(add);
-  StockWithdrawStore& store = services_.hub.stockWithdrawStoreProvider();
+  StockWithdrawStore& store = services_.withdraws;
   bindToLifetime(this, store.listen([this] { rebuild(); }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
@@ -243,11 +245,11 @@ QString AdminStockWithdrawPage::emptyText() const {
 }
 
 void AdminStockWithdrawPage::rebuild() {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   const std::optional<std::string> shop = session ? std::optional<std::string>(session->storeId) : std::nullopt;
   std::vector<StockWithdraw> rows;
   for (const StockWithdraw* withdraw :
-       shownStockWithdraws(services_.hub.stockWithdrawStoreProvider().items(), shop, search_->text().toStdString())) {
+       shownStockWithdraws(services_.withdraws.items(), shop, search_->text().toStdString())) {
     rows.push_back(*withdraw);
   }
   const bool none = rows.empty();
@@ -272,21 +274,15 @@ Future<void> AdminStockWithdrawPage::showDetail(const StockWithdraw& withdraw) {
 Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines, StockWithdrawReason reason,
                                             std::string note) {
   if (lines.empty()) co_return;
-  const std::optional<StoreSession> session = services_.hub.sessionProvider.value();
-  TillProviders& hub = services_.hub;
+  const std::optional<StoreSession> session = services_.shared.sessionProvider.value();
   std::weak_ptr<bool> alive = alive_;
-  const StockWithdraw stored = co_await StockWithdrawService({.catalog = hub.catalog,
-                                                              .ledger = hub.stockLedgerProvider(),
-                                                              .levels = hub.stockLevelStoreProvider(),
-                                                              .withdraws = hub.stockWithdrawStoreProvider(),
-                                                              .notifications = hub.shopNotificationLogProvider(),
-                                                              .alerts = services_.alerts})
-                                   .withdraw(NewStockWithdraw{.storeId = session ? session->storeId : "",
+  const StockWithdraw stored =
+      co_await services_.withdrawal.withdraw(NewStockWithdraw{.storeId = session ? session->storeId : "",
                                                               .lines = std::move(lines),
                                                               .reason = reason,
                                                               .note = std::move(note),
                                                               .actor = session ? session->staffName : ""},
-                                             hub.clock().now());
+                                             services_.clock.now());
   if (!alive.lock()) co_return;
   rebuild();
   productPageNotice(this, qs("เบิกแล้ว " + std::to_string(stored.lines.size()) + " รายการ · รวม " +
@@ -345,7 +341,7 @@ StockWithdrawEditor::StockWithdrawEditor(StockWithdrawServices services, Commit 
   column->addStretch();
   scroll->setWidget(content);
   outer->addWidget(scroll);
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) { rebuildLines(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](int64_t) { rebuildLines(); }));
   refreshChips();
   rebuildLines();
 }
@@ -365,11 +361,12 @@ void StockWithdrawEditor::refreshChips() {
 
 void StockWithdrawEditor::pickProduct() {
   std::weak_ptr<bool> alive = alive_;
-  pickStockWithdrawProduct(this, services_.hub).onComplete([this, alive](const Future<std::optional<Product>>& done) {
-    if (done.hasError() || !done.get()) return;
-    if (!alive.lock()) return;
-    if (!addProduct(*done.get())) productPageNotice(this, "มีสินค้านี้อยู่ในรายการแล้ว");
-  });
+  pickStockWithdrawProduct(this, services_.shared.catalog, services_.ledger)
+      .onComplete([this, alive](const Future<std::optional<Product>>& done) {
+        if (done.hasError() || !done.get()) return;
+        if (!alive.lock()) return;
+        if (!addProduct(*done.get())) productPageNotice(this, "มีสินค้านี้อยู่ในรายการแล้ว");
+      });
 }
 
 bool StockWithdrawEditor::addProduct(const Product& product) {
@@ -409,7 +406,7 @@ void StockWithdrawEditor::rebuildLines() {
     delete item;
   }
   noLines_->setVisible(lines_.empty());
-  const StockLedger& ledger = services_.hub.stockLedgerProvider();
+  const StockLedger& ledger = services_.ledger;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const DraftLine& line = lines_[i];
     auto* card = new QFrame;
@@ -465,7 +462,7 @@ Future<void> StockWithdrawEditor::runSubmit() {
       productPageNotice(this, qs("ใส่จำนวนให้ถูกต้อง: " + line.product.name));
       co_return;
     }
-    const double stock = services_.hub.stockLedgerProvider().of(line.product.id);
+    const double stock = services_.ledger.of(line.product.id);
     if (*qty > stock + 1e-9) {
       const bool more = co_await askProductQuestion(this, "สต็อกไม่พอ",
                                                     qs(line.product.name + "\nคงเหลือ " + stockWithdrawQty(stock) +
@@ -501,7 +498,7 @@ namespace {
 // The picker's body: the search with its scan button over the results.
 class StockWithdrawPicker : public QWidget {
  public:
-  explicit StockWithdrawPicker(TillProviders& hub) : hub_(hub) {
+  StockWithdrawPicker(CatalogProviders& catalog, const StockLedger& ledger) : catalog_(catalog), ledger_(ledger) {
     setObjectName("withdraw_picker");
     setMinimumSize(420, 420);
     auto* column = new QVBoxLayout(this);
@@ -538,7 +535,7 @@ class StockWithdrawPicker : public QWidget {
       if (item->widget()) item->widget()->deleteLater();
       delete item;
     }
-    const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+    const CatalogIndex& index = catalog_.catalogIndexProvider();
     const std::string text = trimWhitespace(search_->text().toStdString());
     std::vector<Product> found;
     if (!text.empty()) {
@@ -554,11 +551,10 @@ class StockWithdrawPicker : public QWidget {
       none->setAlignment(Qt::AlignCenter);
       results_->addWidget(none);
     }
-    const StockLedger& ledger = hub_.stockLedgerProvider();
     for (const Product& product : found) {
       auto* tile = new PosRecordTile({.title = PosRecordTile::titleText(qs(product.name)),
                                       .subtitle = PosRecordTile::subtitleText(
-                                          qs(product.unit + " · คงเหลือ " + stockWithdrawQty(ledger.of(product.id)))),
+                                          qs(product.unit + " · คงเหลือ " + stockWithdrawQty(ledger_.of(product.id)))),
                                       .onTap = [this, product] {
                                         if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(product);
                                       }});
@@ -568,18 +564,20 @@ class StockWithdrawPicker : public QWidget {
     results_->addStretch();
   }
 
-  TillProviders& hub_;
+  CatalogProviders& catalog_;
+  const StockLedger& ledger_;
   QLineEdit* search_;
   QVBoxLayout* results_;
 };
 
 }  // namespace
 
-Future<std::optional<Product>> pickStockWithdrawProduct(QWidget* context, TillProviders& hub) {
-  return pushPosPage<Product>(context, [&hub]() -> QWidget* {
+Future<std::optional<Product>> pickStockWithdrawProduct(QWidget* context, CatalogProviders& catalog,
+                                                        const StockLedger& ledger) {
+  return pushPosPage<Product>(context, [&catalog, &ledger]() -> QWidget* {
     auto* close = makePosButton(PosButtonKind::text, "ปิด");
     close->setObjectName("withdraw_picker_close");
-    auto* page = new PosEditorPage("เลือกสินค้า", new StockWithdrawPicker(hub), {close}, false);
+    auto* page = new PosEditorPage("เลือกสินค้า", new StockWithdrawPicker(catalog, ledger), {close}, false);
     QObject::connect(close, &QPushButton::clicked, page, [page] {
       if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop();
     });

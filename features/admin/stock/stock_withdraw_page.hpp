@@ -12,6 +12,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "domain/models/catalog/stock_withdraw.hpp"
 #include "platform/async/future.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -25,13 +26,21 @@ namespace tamberlo {
 
 class InventoryAlerts;
 class PosChip;
+class CatalogProviders;
+class Clock;
 class Scheduler;
-class TillProviders;
+class StockLedger;
+class StockWithdrawStore;
+struct TillSharedState;
 
 struct StockWithdrawServices {
-  TillProviders& hub;
-  InventoryAlerts& alerts;
+  TillSharedState& shared;
+  StockLedger& ledger;
+  // The shop's withdrawals as listed, and the withdrawal itself.
+  StockWithdrawStore& withdraws;
+  StockWithdrawService withdrawal;
   Scheduler& scheduler;
+  const Clock& clock;
 };
 
 // The withdrawals shown, newest first; the view asks only for those in sight.
@@ -137,6 +146,7 @@ class StockWithdrawEditor : public QWidget {
 
 // The picker of the editor: a search over the catalogue (80 at most) with
 // the scan button; the tapped product, or none.
-Future<std::optional<Product>> pickStockWithdrawProduct(QWidget* context, TillProviders& hub);
+Future<std::optional<Product>> pickStockWithdrawProduct(QWidget* context, CatalogProviders& catalog,
+                                                        const StockLedger& ledger);
 
 }  // namespace tamberlo

@@ -10,12 +10,14 @@
 #include "features/admin/stock/stock_report_date.hpp"
 #include "features/admin/stock/sunk_cost_range_card.hpp"
 #include "features/admin/stock/sunk_cost_row.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/print/slips/slip_formats.hpp"
+#include "services/stock/stock_ledger.hpp"
+#include "services/sync/sale_queue.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_card.hpp"
@@ -91,8 +93,8 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
   tableLayout->addWidget(stack_, 1);
   layout->addWidget(table, 1);
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { refresh(); }));
-  bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { refresh(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, services_.sales.listen([this] { refresh(); }));
   cards_[selected_]->setChecked(true);
   // The first report starts on the next turn: opening the page stays one short turn.
   services_.scheduler.post([this, alive = std::weak_ptr<bool>(alive_)] {
@@ -111,16 +113,15 @@ void AdminSunkCostPage::refresh() {
   building_ = true;
   stale_ = false;
   const DateTime now = services_.clock.now();
-  const double approx = services_.hub.shopSettingsProvider.value().approxCostPercent;
+  const double approx = services_.shared.shopSettingsProvider.value().approxCostPercent;
   Scheduler& scheduler = services_.scheduler;
   std::weak_ptr<bool> alive = alive_;
   // The catalogue and the bills are copied a slice per turn; the report is
   // worked out on a worker and freed on one.
-  auto products = gatherStockCatalogRows(scheduler, services_.hub.catalog.catalogIndexProvider(),
-                                         services_.hub.stockLedgerProvider());
+  auto products = gatherStockCatalogRows(scheduler, services_.shared.catalog.catalogIndexProvider(), services_.ledger);
   products.then([this, alive, &scheduler, now, approx](const std::shared_ptr<const StockCatalogRows>& rows) {
     if (alive.expired() || !*alive.lock()) return;
-    services_.hub.saleQueueProvider().receiptsInSlices().then(
+    services_.sales.receiptsInSlices().then(
         [this, alive, &scheduler, rows, now, approx](const std::shared_ptr<std::vector<SaleRow>>& sales) {
           if (alive.expired() || !*alive.lock()) return;
           if (!sales) {
@@ -166,7 +167,7 @@ void AdminSunkCostPage::showRange() {
 
 QWidget* AdminSunkCostPage::buildRow(int row) {
   const SunkCostRow& item = report_->ranges[selected_].rows[static_cast<size_t>(row)];
-  const Product* product = services_.hub.catalog.catalogIndexProvider().byId(item.productId);
+  const Product* product = services_.shared.catalog.catalogIndexProvider().byId(item.productId);
   return new SunkCostRowView({.position = QString("%1.").arg(row + 1),
                               .product = qs(item.name),
                               .date = item.lastSale ? stockReportDate(*item.lastSale) : QString("ไม่เคยขาย"),

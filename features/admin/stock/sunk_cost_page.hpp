@@ -17,11 +17,15 @@ class Clock;
 class HttpClient;
 class LazyRowList;
 class Scheduler;
+class MemorySaleQueue;
+class StockLedger;
 class SunkCostRangeCard;
-class TillProviders;
+struct TillSharedState;
 
 struct SunkCostPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StockLedger& ledger;
+  MemorySaleQueue& sales;
   Scheduler& scheduler;
   Clock& clock;
   // Product pictures at a web address; none: the fallback.

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/hub_page_parts.hpp"
 #include "core/demo_shop.hpp"
 #include "features/admin/settings/payments/payment_settings_services.hpp"
 #include "features/admin/settings/payments/settings_payments_page.hpp"
@@ -86,7 +87,9 @@ class PaymentSettingsWorld {
   }
 
   PaymentSettingsServices services() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .isShopOwner = hub.isShopOwnerProvider(),
+            .checks = settingChecksOver(hub),
             .scheduler = harness.scheduler(),
             .clock = terminals.clock,
             .persistShopSettings = [this](ShopSettings next) { return persist(std::move(next)); },
@@ -96,6 +99,13 @@ class PaymentSettingsWorld {
             .paymentQrs = paymentQrs,
             .imagePicker = picker,
             .imageCodec = codec,
+            .channelSave = PaymentChannelSaveService(
+                {.session = hub.sessionProvider,
+                 .settings = hub.shopSettingsProvider,
+                 .isCurrentOwner = settingChecksOver(hub).isCurrentOwner,
+                 .persistShopSettings = [this](ShopSettings next) { return persist(std::move(next)); },
+                 .merchantQrs = merchantQrs,
+                 .pictures = paymentQrs}),
             .beamSignUpUrl = "https://beam.example/sign-up",
             .copyText = [this](const std::string& text) { copied.push_back(text); },
             .back = [this] { ++backs; }};

@@ -171,6 +171,14 @@ class ProductPagesWorld {
             }};
   }
 
+  StockWithdrawService withdrawal(ProductDevice& device) {
+    return StockWithdrawService({.catalog = device.hub.catalog,
+                                 .ledger = device.hub.stockLedgerProvider(),
+                                 .levels = device.hub.stockLevelStoreProvider(),
+                                 .withdraws = device.hub.stockWithdrawStoreProvider(),
+                                 .notifications = device.hub.shopNotificationLogProvider(),
+                                 .alerts = device.alerts});
+  }
   // The three routed pages by their workspace names, as the composition
   // builds them.
   std::map<std::string, std::function<QWidget*()>> builders(ProductDevice& device) {
@@ -178,8 +186,12 @@ class ProductPagesWorld {
              [this] { return new ProductsStockHubPage([this](const std::string& l) { pushed.push_back(l); }); }},
             {"AdminProductsPage", [this, &device] { return new AdminProductsPage(listServices(device)); }},
             {"AdminStockWithdrawPage", [this, &device] {
-               return new AdminStockWithdrawPage(
-                   {.hub = device.hub, .alerts = device.alerts, .scheduler = harness.scheduler()});
+               return new AdminStockWithdrawPage({.shared = device.hub,
+                                                  .ledger = device.hub.stockLedgerProvider(),
+                                                  .withdraws = device.hub.stockWithdrawStoreProvider(),
+                                                  .withdrawal = withdrawal(device),
+                                                  .scheduler = harness.scheduler(),
+                                                  .clock = device.hub.clock()});
              }}};
   }
   // A routed page mounted alone.

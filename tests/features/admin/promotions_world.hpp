@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/hub_page_parts.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/product_pick_dialogs.hpp"
 #include "features/admin/promotions/promotion_rule_editor.hpp"
@@ -69,8 +70,10 @@ class PromotionsWorld : public SharePageWorld {
   }
 
   PromotionsPage* openPage() {
-    page = harness.mount(new PromotionsPage({.hub = hub,
-                                             .patches = patches,
+    page = harness.mount(new PromotionsPage({.stores = stores(),
+                                             .permissions = hub.staffPermissionsProvider(),
+                                             .checks = settingChecksOver(hub),
+                                             .skuPrices = SkuPromoPriceService(patches, hub.catalog),
                                              .scheduler = harness.scheduler(),
                                              .categories = [this] { return categories(); },
                                              .push = [this](const std::string& l) { pushed.push_back(l); },
@@ -79,6 +82,12 @@ class PromotionsWorld : public SharePageWorld {
     return page;
   }
   PromotionRulesTab* rules() { return page->rulesTab(); }
+  PromotionStores stores() {
+    return {.shared = hub,
+            .promotions = [this]() -> PromotionStore& { return hub.promotionStoreProvider(); },
+            .rules = hub.promotionsProvider(),
+            .clock = hub.clock()};
+  }
 
   template <class W>
   W* top() {

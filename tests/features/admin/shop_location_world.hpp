@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/hub_page_parts.hpp"
 #include "features/admin/settings/shop/settings_location_page.hpp"
 #include "features/admin/settings/shop/shop_location_map_picker.hpp"
 #include "platform/http/qt_http_client.hpp"
@@ -53,7 +54,10 @@ struct ShopLocationWorld {
   }
 
   SettingsLocationPageServices services() {
-    return {.hub = share.hub,
+    return {.shared = share.hub,
+            .isShopOwner = share.hub.isShopOwnerProvider(),
+            .checks = settingChecksOver(share.hub),
+            .logger = share.hub.logger(),
             .delivery = delivery,
             .scheduler = share.harness.scheduler(),
             .location = location,

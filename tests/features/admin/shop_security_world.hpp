@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_page_parts.hpp"
 #include "features/admin/settings/security/shop_security_steps.hpp"
 #include "features/admin/staff/staff_pages.hpp"
 #include "platform/cloud/cloud_value.hpp"
@@ -197,7 +198,10 @@ class ShopSecurityWorld : public SharePageWorld {
                             .webBackOfficeHost = "tamberlo.web.app"}};
 
   ShopSecurityServices security() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .isShopOwner = hub.isShopOwnerProvider(),
+            .staff = hub.staffStoreProvider(),
+            .checks = settingChecksOver(hub),
             .scheduler = harness.scheduler(),
             .clock = cloud.clock,
             .accounts = accounts,

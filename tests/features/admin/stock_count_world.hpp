@@ -91,14 +91,21 @@ class StockCountWorld {
   }
 
   StockCountPage* open(StockCountDevice& device) {
-    auto* page = new StockCountPage({.hub = device.hub,
-                                     .patches = device.patches,
-                                     .drafts = device.drafts,
-                                     .alerts = device.alerts,
-                                     .scheduler = harness.scheduler(),
-                                     .clock = cloud.clock,
-                                     .files = files(),
-                                     .back = [] {}});
+    auto* page =
+        new StockCountPage({.shared = device.hub,
+                            .ledger = device.hub.stockLedgerProvider(),
+                            .counts = StockCountService({.catalog = device.hub.catalog,
+                                                         .ledger = device.hub.stockLedgerProvider(),
+                                                         .patches = device.patches,
+                                                         .drafts = device.drafts,
+                                                         .alerts = device.alerts,
+                                                         .notifications = device.hub.shopNotificationLogProvider(),
+                                                         .scheduler = harness.scheduler(),
+                                                         .clock = cloud.clock}),
+                            .scheduler = harness.scheduler(),
+                            .clock = cloud.clock,
+                            .files = files(),
+                            .back = [] {}});
     harness.mount(page);
     settleFor(5);
     return page;

@@ -103,6 +103,65 @@ TEST_F(ShopTotpServiceTest, EnrolmentRefusals) {
   EXPECT_EQ(world.account()->totpSecret, secret);
 }
 
+// The regime comes from the shop's account: on this device the owner's app
+// lists the secret under the shop's phone; a cloud shop goes to the server's
+// dialog with a fresh secret and no pending one is made here.
+TEST_F(ShopTotpServiceTest, EnrolmentGoesTheWayTheShopsAccountIsKept) {
+  world.rememberCloudShop();
+  struct Asked {
+    std::string accountName, secret;
+    std::optional<ShopAuthAccount> cloudAccount;
+  };
+  const auto enrolAt = [this](const std::string& storeId, Asked& asked, std::string typed, bool dialogFails) {
+    return world.settled(service.enroll({.storeId = storeId,
+                                         .ownerTest = [this] { return owner; },
+                                         .askCode =
+                                             [&asked, typed](std::string accountName, std::string secret) {
+                                               asked.accountName = accountName;
+                                               asked.secret = secret;
+                                               return Future<std::optional<std::string>>::value(typed);
+                                             },
+                                         .changeInCloud =
+                                             [&asked, dialogFails](ShopAuthAccount account, std::string secret) {
+                                               asked.cloudAccount = account;
+                                               asked.secret = secret;
+                                               return dialogFails ? Future<void>::failed(std::runtime_error("closed"))
+                                                                  : Future<void>::done();
+                                             }}));
+  };
+
+  Asked local;
+  const ShopSecurityResult rejected = enrolAt(ShopSecurityWorld::kLocalShop, local, "000000", false);
+  EXPECT_EQ(local.accountName, ShopSecurityWorld::kLocalShop) << "the account's phone";
+  EXPECT_FALSE(local.cloudAccount);
+  EXPECT_EQ(rejected.outcome, Outcome::failed);
+  EXPECT_EQ(rejected.message, ShopAuthStore::kTotpCodeRejected);
+  EXPECT_EQ(world.account()->totpSecret, "") << "the half-done enrolment is undone";
+
+  const ShopSecurityResult done = world.settled(
+      service.enroll({.storeId = ShopSecurityWorld::kLocalShop,
+                      .ownerTest = [] { return true; },
+                      .askCode =
+                          [this](std::string, std::string secret) {
+                            return Future<std::optional<std::string>>::value(world.currentCode(secret));
+                          },
+                      .changeInCloud = [](ShopAuthAccount, std::string) { return Future<void>::done(); }}));
+  EXPECT_EQ(done.outcome, Outcome::done);
+  EXPECT_TRUE(world.account()->totpEnabled);
+
+  for (const bool dialogFails : {false, true}) {
+    Asked cloud;
+    const ShopSecurityResult sent = enrolAt(ShopSecurityWorld::kCloudShop, cloud, "123456", dialogFails);
+    ASSERT_TRUE(cloud.cloudAccount) << dialogFails;
+    EXPECT_EQ(cloud.cloudAccount->storeId, ShopSecurityWorld::kCloudShop);
+    EXPECT_EQ(cloud.accountName, "") << "the local code is never asked";
+    EXPECT_FALSE(cloud.secret.empty()) << "a fresh secret for the server";
+    EXPECT_EQ(sent.outcome, Outcome::stopped) << "the dialog told its own answers";
+    EXPECT_EQ(sent.message, "");
+    EXPECT_EQ(world.account(ShopSecurityWorld::kCloudShop)->totpSecret, "") << "nothing pending on this device";
+  }
+}
+
 TEST_F(ShopTotpServiceTest, DisablingChecksTheOwnerThePasswordAndTheCode) {
   enroll([this](const std::string& secret) { return world.currentCode(secret); });
   const std::string code = world.currentCode(world.account()->totpSecret);

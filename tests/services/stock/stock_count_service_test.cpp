@@ -23,7 +23,8 @@ class StockCountServiceTest : public ::testing::Test {
                               .drafts = world.drafts,
                               .alerts = world.alerts,
                               .notifications = world.notifications,
-                              .scheduler = world.world.loop});
+                              .scheduler = world.world.loop,
+                              .clock = world.world.clock});
   }
   // The entry as the page holds it, its line in the draft.
   StockCountEntry entry(std::string id, std::optional<double> count, std::optional<double> price = std::nullopt) {
@@ -109,6 +110,76 @@ TEST_F(StockCountServiceTest, AReadTakesTheLocalDraftOrTheMergeAfterAPull) {
   const StockCountDraftRead pulled = world.world.settle(service().read(kCountServiceShop, true));
   EXPECT_TRUE(pulled.ok);
   EXPECT_EQ(pulled.draft.size(), 1u);
+}
+
+// A save as the page runs it, recording the order of its calls.
+class StockCountSaveTest : public StockCountServiceTest {
+ protected:
+  StockCountSaveRequest request(std::function<Future<bool>()> confirm, std::string shop = kCountServiceShop) {
+    return {.storeId = std::move(shop),
+            .typed = {StockCountDraftLine{.productId = "p1", .qty = 7, .by = "เอ", .at = now}},
+            .showPulled =
+                [this](const StockCountDraftRead& read) {
+                  calls.push_back("pulled");
+                  pulled = read;
+                },
+            .confirm =
+                [this, confirm] {
+                  calls.push_back("confirm");
+                  return confirm();
+                },
+            .entries =
+                [this](DateTime at) {
+                  calls.push_back("entries");
+                  entriesAt = at;
+                  const StockCountDraftLine line{.productId = "p1", .qty = 7, .by = "เอ", .at = now};
+                  return std::vector<StockCountEntry>{{.productId = "p1", .count = 7, .line = line}};
+                }};
+  }
+  StockCountSaveResult save(StockCountSaveRequest r) { return world.world.settle(service().save(std::move(r))); }
+
+  std::vector<std::string> calls;
+  std::optional<StockCountDraftRead> pulled;
+  std::optional<DateTime> entriesAt;
+};
+
+TEST_F(StockCountSaveTest, TheTypedLinesAndTheOtherDevicesReachTheDraftBeforeTheCountIsAskedFor) {
+  // Counted on another device meanwhile.
+  world.world.settle(world.drafts.upsertLine(kCountServiceShop, {.productId = "p2", .qty = 3, .by = "บี", .at = now}));
+  const StockCountSaveResult saved = save(request([] { return Future<bool>::value(true); }));
+  EXPECT_EQ(calls, (std::vector<std::string>{"pulled", "confirm", "entries"}));
+  ASSERT_TRUE(pulled);
+  EXPECT_EQ(pulled->draft.find("p1")->qty, 7) << "typed here, written before the pull";
+  EXPECT_EQ(pulled->draft.find("p2")->qty, 3);
+  EXPECT_EQ(entriesAt, world.world.clock.now());
+  ASSERT_TRUE(saved.confirmed);
+  ASSERT_TRUE(saved.applied.ok());
+  ASSERT_EQ(saved.applied.applied.size(), 1u);
+  EXPECT_EQ(world.ledger.of("p1"), 7);
+  EXPECT_EQ(draft().size(), 1u) << "the other device's line waits for its own save";
+}
+
+TEST_F(StockCountSaveTest, ACountNotConfirmedAppliesNothing) {
+  const std::vector<std::pair<const char*, std::function<Future<bool>()>>> answers{
+      {"declined", [] { return Future<bool>::value(false); }},
+      {"the question failed", [] { return Future<bool>::failed(std::runtime_error("closed")); }},
+  };
+  for (const auto& [name, answer] : answers) {
+    calls.clear();
+    const StockCountSaveResult saved = save(request(answer));
+    EXPECT_FALSE(saved.confirmed) << name;
+    EXPECT_EQ(calls, (std::vector<std::string>{"pulled", "confirm"})) << name;
+    EXPECT_EQ(world.ledger.of("p1"), 10) << name;
+    EXPECT_EQ(draft().find("p1")->qty, 7) << name << ": the typed line stays in the draft";
+  }
+}
+
+TEST_F(StockCountSaveTest, WithoutAShopNothingIsWrittenOrPulled) {
+  const StockCountSaveResult saved = save(request([] { return Future<bool>::value(true); }, ""));
+  EXPECT_EQ(calls, (std::vector<std::string>{"confirm", "entries"}));
+  EXPECT_TRUE(saved.confirmed);
+  EXPECT_TRUE(draft().empty());
+  EXPECT_EQ(world.ledger.of("p1"), 7) << "applied in memory";
 }
 
 }  // namespace

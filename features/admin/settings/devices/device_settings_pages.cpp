@@ -15,7 +15,9 @@ void registerDeviceSettingsPages(WorkspacePageRegistry& pages, const BackOfficeP
   for (const bool stickerOnly : {false, true}) {
     pages.use(stickerOnly ? WorkspacePage::stickerPrinter : WorkspacePage::settingsPrintersPage,
               [base, sources, persist, stickerOnly](const RouteMatch&, auto go) {
-                return new SettingsPrintersPage({.hub = base.hub,
+                return new SettingsPrintersPage({.shared = base.shared,
+                                                 .isShopOwner = sources.isShopOwner(),
+                                                 .devices = sources.devices,
                                                  .printers = sources.printers,
                                                  .stations = sources.stations,
                                                  .persistShopSettings = persist,
@@ -26,13 +28,13 @@ void registerDeviceSettingsPages(WorkspacePageRegistry& pages, const BackOfficeP
                                                 stickerOnly);
               });
   }
-  pages.use(WorkspacePage::settingsSoundPage, [base](const RouteMatch&, auto go) {
-    return new SettingsSoundPage({.settings = base.hub.soundSettingsProvider(),
-                                  .sounds = base.hub.posSoundServiceProvider(),
-                                  .leave = [go] { go("/admin"); }});
+  pages.use(WorkspacePage::settingsSoundPage, [sources](const RouteMatch&, auto go) {
+    return new SettingsSoundPage(
+        {.settings = sources.soundSettings(), .sounds = sources.sounds(), .leave = [go] { go("/admin"); }});
   });
   pages.use(WorkspacePage::settingsCustomerDisplayPage, [base, sources, persist](const RouteMatch&, auto go) {
-    return new SettingsCustomerDisplayPage({.hub = base.hub,
+    return new SettingsCustomerDisplayPage({.shared = base.shared,
+                                            .checks = sources.checks,
                                             .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
                                               return std::make_unique<FileDialogImagePicker>(page);
                                             },

@@ -11,7 +11,6 @@
 #include <any>
 
 #include "features/admin/settings/devices/printer_settings_style.hpp"
-#include "features/hub/till_providers.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -135,8 +134,7 @@ Future<void> IdCardReaderSection::check() {
   statusText_ = "กำลังตรวจสอบเครื่องอ่าน…";
   refresh();
   QPointer<IdCardReaderSection> self(this);
-  return withTimeout(services_.scheduler, services_.hub.thaiIdCardReaderProvider().probe(draft()), kReaderCheckLimit,
-                     "reader check")
+  return withTimeout(services_.scheduler, services_.reader().probe(draft()), kReaderCheckLimit, "reader check")
       .onError([](std::exception_ptr) {
         return PrinterProbeResult{PrinterLinkStatus::offline,
                                   "หมดเวลาตรวจเครื่องอ่าน — กดอนุญาต USB ถ้ามีหน้าต่างถาม แล้วกดเช็คอีกครั้ง"};
@@ -153,7 +151,7 @@ void IdCardReaderSection::scanUsb() {
   scanning_ = true;
   refresh();
   QPointer<IdCardReaderSection> self(this);
-  services_.hub.thaiIdCardReaderProvider()
+  services_.reader()
       .scanReaders()
       .then([self](const std::vector<UsbPrinterInfo>& readers) -> Future<std::optional<UsbPrinterInfo>> {
         if (!self) return Future<std::optional<UsbPrinterInfo>>::value(std::nullopt);
@@ -211,8 +209,7 @@ void IdCardReaderSection::testRead() {
   statusText_ = "กำลังอ่านบัตร… เสียบบัตรประชาชนให้แน่น";
   refresh();
   QPointer<IdCardReaderSection> self(this);
-  withTimeout(services_.scheduler, services_.hub.thaiIdCardReaderProvider().readCard(draft()), kTestReadLimit,
-              "card read")
+  withTimeout(services_.scheduler, services_.reader().readCard(draft()), kTestReadLimit, "card read")
       .onComplete([self](const Future<ThaiIdCardData>& read) {
         if (!self) return;
         self->reading_ = false;

@@ -7,6 +7,7 @@
 #include "domain/models/devices/thai_id_card_reader_config.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "services/hardware/thai_id_card_reader_service.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +17,6 @@ class QPushButton;
 namespace tamberlo {
 
 class PosSpinner;
-class TillProviders;
 
 // The printers page's card for this device's Thai ID-card reader: its
 // switch, name and USB id, the link check, the USB search and a test read.
@@ -28,7 +28,8 @@ class IdCardReaderSection : public QWidget {
   static constexpr std::chrono::seconds kTestReadLimit{75};
 
   struct Services {
-    TillProviders& hub;
+    // The run's reader, made at its first use.
+    std::function<ThaiIdCardReaderService&()> reader;
     Scheduler& scheduler;
     std::function<void(const QString& text)> notice;
     // Stores the page's settings, as a reader picked from the search does.

@@ -15,9 +15,7 @@
 
 #include "core/demo_shop.hpp"
 #include "features/admin/parts/pop_or_leave.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
-#include "features/hub/till_providers.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -118,9 +116,9 @@ SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplay
     : PosWorkspace(new PosChromeAppBar("จอลูกค้า (จอ 2)", {.onBack = [this] { popOrLeave(this, s_.leave); }}),
                    new QWidget, parent),
       s_(std::move(services)),
-      images_(s_.hub.shopSettingsProvider.value().customerDisplayImages) {
+      images_(s_.shared.shopSettingsProvider.value().customerDisplayImages) {
   setObjectName("SettingsCustomerDisplayPage");
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   demo_ = DemoShop::isDemo(session ? session->storeId : std::string());
   auto* outer = new QVBoxLayout(body());
   outer->setContentsMargins(0, 0, 0, 0);
@@ -328,11 +326,11 @@ Future<void> SettingsCustomerDisplayPage::pickMore() {
 
 Future<void> SettingsCustomerDisplayPage::save() {
   if (busy_ || demo_) co_return;
-  if (!allowStaffSetting(s_.hub, this, StaffPermission::customerDisplay)) co_return;
+  if (!s_.checks.allowStaff(this, StaffPermission::customerDisplay)) co_return;
   std::weak_ptr<bool> alive = alive_;
   busy_ = true;
   rebuild();
-  ShopSettings next = s_.hub.shopSettingsProvider.value();
+  ShopSettings next = s_.shared.shopSettingsProvider.value();
   next.customerDisplayImages = images_;
   const size_t count = images_.size();
   Future<bool> saved = s_.persistShopSettings(std::move(next));

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "domain/models/shop/shop_settings.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
@@ -19,10 +21,10 @@ namespace tamberlo {
 
 class ImagePicker;
 class ProductImageCodec;
-class TillProviders;
 
 struct SettingsCustomerDisplayPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  SettingChecks checks;
   std::function<std::unique_ptr<ImagePicker>(QWidget* page)> makePicker;
   ProductImageCodec& codec;
   std::function<Future<bool>(ShopSettings)> persistShopSettings;

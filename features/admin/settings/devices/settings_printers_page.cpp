@@ -80,7 +80,7 @@ SettingsPrintersPage::SettingsPrintersPage(SettingsPrintersPageServices services
       stickerOnly_(stickerOnly) {
   setObjectName(stickerOnly ? "StickerPrinterPage" : "SettingsPrintersPage");
   setBackground(pos_colors::color(pos_colors::kPage));
-  const ShopSettings& settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings& settings = services_.shared.shopSettingsProvider.value();
   slip_ = settings.slipPrinter;
   printTaxOnSlip_ = settings.printTaxOnSlip;
   printLogoOnSlip_ = settings.printLogoOnSlip;
@@ -89,15 +89,15 @@ SettingsPrintersPage::SettingsPrintersPage(SettingsPrintersPageServices services
   scroll->setFrameShape(QFrame::NoFrame);
   setPosScrollTransparent(scroll);
   scroll->setWidget(buildBody());
-  bindToLifetime(this, services_.hub.shopSettingsProvider.listen([this](const ShopSettings&) {
+  bindToLifetime(this, services_.shared.shopSettingsProvider.listen([this](const ShopSettings&) {
     refreshSlip();
     if (stickerSection_) stickerSection_->refresh();
   }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) {
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) {
     demoCard_->setVisible(isDemo());
     refreshSlip();
   }));
-  bindToLifetime(this, services_.hub.isShopOwnerProvider().listen([this](bool) { refreshSlip(); }));
+  bindToLifetime(this, services_.isShopOwner.listen([this](bool) { refreshSlip(); }));
   refreshSlip();
   loadTillCode();
 }
@@ -118,7 +118,8 @@ QWidget* SettingsPrintersPage::buildBody() {
   slipMac_ = printersField("slipMac", qs(slip_.device.macAddress));
   selectZeroOnTap(tillCode_);
   if (stickerOnly_) {
-    stickerSection_ = new StickerPrinterSection({.hub = services_.hub,
+    stickerSection_ = new StickerPrinterSection({.shared = services_.shared,
+                                                 .devices = services_.devices,
                                                  .scheduler = services_.scheduler,
                                                  .printDialog = services_.printDialog,
                                                  .notice = [this](const QString& text) { notice(text); }});
@@ -127,11 +128,11 @@ QWidget* SettingsPrintersPage::buildBody() {
     layout->addWidget(buildDeviceNotice());
     layout->addWidget(buildTillCode());
     layout->addWidget(buildSlipSection());
-    idCard_ = new IdCardReaderSection({.hub = services_.hub,
+    idCard_ = new IdCardReaderSection({.reader = services_.devices.cardReader,
                                        .scheduler = services_.scheduler,
                                        .notice = [this](const QString& text) { notice(text); },
                                        .save = [this] { save(); }},
-                                      services_.hub.shopSettingsProvider.value().idCardReader);
+                                      services_.shared.shopSettingsProvider.value().idCardReader);
     layout->addWidget(idCard_);
   }
   auto* save = makePosButton(PosButtonKind::filled, "บันทึก");
@@ -301,18 +302,18 @@ QWidget* SettingsPrintersPage::buildSlipSwitches() {
 }
 
 std::string SettingsPrintersPage::sessionStoreId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
 std::optional<std::string> SettingsPrintersPage::sessionShop() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? std::optional(session->storeId) : std::nullopt;
 }
 
 bool SettingsPrintersPage::isDemo() const { return DemoShop::isDemo(sessionStoreId()); }
 
-bool SettingsPrintersPage::isOwner() const { return services_.hub.isShopOwnerProvider().value(); }
+bool SettingsPrintersPage::isOwner() const { return services_.isShopOwner.value(); }
 
 void SettingsPrintersPage::notice(const QString& text) {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
@@ -329,7 +330,7 @@ void SettingsPrintersPage::refreshSlip() {
   for (const auto& [size, chip] : paperChips_) chip->setChecked(size == slip_.paperSize);
   for (const auto& [scale, chip] : scaleChips_) chip->setChecked(scale == slip_.fontScale);
   scaleLine_->setText("ปรับชื่อร้าน / รายการ / ยอดสุทธิบนสลิป · ค่าปัจจุบัน: " + slipScaleLabel(slip_.fontScale));
-  const ShopSettings& settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings& settings = services_.shared.shopSettingsProvider.value();
   const bool owner = isOwner();
   const bool taxOnSlip = owner ? printTaxOnSlip_ : settings.printTaxOnSlip;
   preview_->present({.shopName = settings.shopName,
@@ -383,8 +384,8 @@ void SettingsPrintersPage::checkSlip() {
   slipStatusText_ = "กำลังตรวจสอบ…";
   refreshSlip();
   QPointer<SettingsPrintersPage> self(this);
-  withTimeout(services_.scheduler, services_.hub.printerProbeProvider().check(slipDraft().device, true),
-              kSlipCheckLimit, "slip check")
+  withTimeout(services_.scheduler, services_.devices.probe().check(slipDraft().device, true), kSlipCheckLimit,
+              "slip check")
       .onError([](std::exception_ptr) {
         return PrinterProbeResult{PrinterLinkStatus::offline, "หมดเวลาตรวจสลิป — เสียบ USB / ตรวจ IP แล้วกดเช็คอีกครั้ง"};
       })
@@ -409,7 +410,7 @@ void SettingsPrintersPage::save() {
       return;
     }
   }
-  const ShopSettings settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const SlipPrinterConfig slip = stickerOnly_ ? settings.slipPrinter : slipDraft();
   const StickerPrinterConfig sticker = stickerOnly_ ? *stickerDraft : settings.stickerPrinter;
   const ThaiIdCardReaderConfig reader = stickerOnly_ ? settings.idCardReader : idCard_->draft();
@@ -428,7 +429,7 @@ void SettingsPrintersPage::save() {
                                                                   .idCardReader = reader}));
   // Assigned, not set: the settings' equality looks at the devices' summaries
   // only, and a new paper size or sticker language must still take effect.
-  services_.hub.shopSettingsProvider.modify([&next](ShopSettings& active) {
+  services_.shared.shopSettingsProvider.modify([&next](ShopSettings& active) {
     active = next;
     return true;
   });

@@ -8,7 +8,11 @@
 #include "domain/models/devices/thai_id_card_reader_config.hpp"
 #include "domain/models/shop/shop_settings.hpp"
 #include "features/admin/settings/devices/id_card_reader_section.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/admin/settings/devices/printer_devices.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/state/state_holder.hpp"
+#include "platform/time/clock.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/till_station_store.hpp"
 #include "ui/frames/pos_workspace.hpp"
@@ -27,7 +31,9 @@ class SlipPreviewCard;
 class StickerPrinterSection;
 
 struct SettingsPrintersPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<bool>& isShopOwner;
+  PrinterDevices devices;
   ShopPrinterSettingsStore& printers;
   TillStationStore& stations;
   // Stores the shop settings on the device (the owner-only parts for the owner).

@@ -56,13 +56,13 @@ PrinterDeviceConfig readPrinterDevice(const PrinterDeviceConfig& device, const Q
 StickerPrinterSection::StickerPrinterSection(StickerPrinterSectionServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      sticker_(services_.hub.shopSettingsProvider.value().stickerPrinter) {
+      sticker_(services_.shared.shopSettingsProvider.value().stickerPrinter) {
   host_ = stickerField("stickerHost", sticker_.device.host);
   port_ = stickerField("stickerPort", std::to_string(sticker_.device.port));
   deviceName_ = stickerField("stickerDeviceName", sticker_.device.deviceName);
   mac_ = stickerField("stickerMac", sticker_.device.macAddress);
-  bluetooth_ = new StickerBluetoothOptions({.bluetooth = services_.hub.bluetoothStickerPrinterProvider(),
-                                            .niimbot = services_.hub.niimbotStickerPrinterProvider(),
+  bluetooth_ = new StickerBluetoothOptions({.bluetooth = services_.devices.bluetoothStickers(),
+                                            .niimbot = services_.devices.niimbotStickers(),
                                             .onChange =
                                                 [this](StickerPrinterConfig next) {
                                                   deviceName_->setText(qs(next.device.deviceName));
@@ -167,7 +167,7 @@ void StickerPrinterSection::refresh() {
   bluetooth_->present(current, busy);
   niimbotLine_->setVisible(!sticker_.device.enabled);
   direct_->setVisible(!isNiimbot());
-  direct_->present(current, busy, services_.hub.directStickerPrinterProvider().supported(sticker_.device.linkType));
+  direct_->present(current, busy, services_.devices.directStickers().supported(sticker_.device.linkType));
 }
 
 void StickerPrinterSection::checkSticker() {
@@ -180,12 +180,12 @@ void StickerPrinterSection::checkSticker() {
   const bool bluetooth = config.device.linkType == PrinterLinkType::bluetooth;
   Future<PrinterProbeResult> result;
   if (bluetooth && config.bluetoothDriver == StickerBluetoothDriver::niimbot) {
-    result = services_.hub.niimbotStickerPrinterProvider().check(config.device);
+    result = services_.devices.niimbotStickers().check(config.device);
   } else if (bluetooth) {
-    result = services_.hub.bluetoothStickerPrinterProvider().check(config);
+    result = services_.devices.bluetoothStickers().check(config);
   } else {
-    result = withTimeout(services_.scheduler, services_.hub.printerProbeProvider().check(config.device, true),
-                         kStickerCheckLimit, "sticker check")
+    result = withTimeout(services_.scheduler, services_.devices.probe().check(config.device, true), kStickerCheckLimit,
+                         "sticker check")
                  .onError([](std::exception_ptr) {
                    return PrinterProbeResult{PrinterLinkStatus::offline,
                                              "หมดเวลาตรวจสติ๊กเกอร์ — เสียบ USB / ตรวจ IP แล้วกดเช็คอีกครั้ง"};
@@ -213,7 +213,7 @@ void StickerPrinterSection::testPrint() {
       const auto [width, height] = config.pageSizeMm();
       NiimbotStickerPrinter::validateSize(width, height, config.device.deviceName);
     }
-    const ShopSettings settings = services_.hub.shopSettingsProvider.value().copyWith({.stickerPrinter = config});
+    const ShopSettings settings = services_.shared.shopSettingsProvider.value().copyWith({.stickerPrinter = config});
     pdf = PriceTagPdf::build(services_.scheduler, config.form, {PriceTagJob{stickerTestProduct(), 1}},
                              PriceTagLabel::of(config), settings);
   } catch (...) {
@@ -242,7 +242,7 @@ Future<std::string> StickerPrinterSection::printTestLabel(StickerPrinterConfig c
   const auto size = config.pageSizeMm();
   if (isNiimbot()) {
     const std::string name = config.device.deviceName;
-    return services_.hub.niimbotStickerPrinterProvider()
+    return services_.devices.niimbotStickers()
         .printPdf(config.device, std::move(pdf), size.first, size.second)
         .then([name](int) { return "ส่งป้ายทดสอบไปยัง " + name + " แล้ว"; });
   }
@@ -251,7 +251,7 @@ Future<std::string> StickerPrinterSection::printTestLabel(StickerPrinterConfig c
         .then(
             [](bool printed) { return std::string(printed ? "ส่งป้ายทดสอบเข้าคิวพิมพ์ของระบบแล้ว" : "ยกเลิกพิมพ์ป้ายทดสอบแล้ว"); });
   }
-  return services_.hub.directStickerPrinterProvider().printPdf(config, std::move(pdf)).then([](int) {
+  return services_.devices.directStickers().printPdf(config, std::move(pdf)).then([](int) {
     return std::string("ส่งป้ายทดสอบแล้ว · ตรวจข้อความ บาร์โค้ด และการหยุดตรงป้ายที่เครื่องพิมพ์");
   });
 }

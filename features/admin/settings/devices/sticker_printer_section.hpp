@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "domain/models/devices/sticker_printer_config.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/admin/settings/devices/printer_devices.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "platform/async/scheduler.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +19,8 @@ class StickerBluetoothOptions;
 class StickerDirectOptions;
 
 struct StickerPrinterSectionServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  PrinterDevices devices;
   Scheduler& scheduler;
   PdfPrintDialog& printDialog;
   std::function<void(const QString&)> notice;

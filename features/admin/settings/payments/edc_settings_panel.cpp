@@ -10,7 +10,7 @@
 #include "features/admin/settings/payments/beam_bolt_pairing_panel.hpp"
 #include "features/admin/settings/payments/beam_merchant_onboarding_panel.hpp"
 #include "features/admin/settings/payments/edc_edit_page.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/demo_feature_notice.hpp"
@@ -29,7 +29,7 @@ EdcSettingsPanel::EdcSettingsPanel(PaymentSettingsServices& services, Builder bu
       services_(services),
       builder_(std::move(builder)),
       onChannelFlags_(std::move(onChannelFlags)),
-      openedSession_(services.hub.sessionProvider.value()),
+      openedSession_(services.shared.sessionProvider.value()),
       storeId_(openedSession_ ? openedSession_->storeId : std::string()) {
   setObjectName("edc_settings_panel");
   auto* layout = new QVBoxLayout(this);
@@ -47,7 +47,7 @@ EdcSettingsPanel::EdcSettingsPanel(PaymentSettingsServices& services, Builder bu
 }
 
 bool EdcSettingsPanel::sameActor() const {
-  const auto& current = services_.hub.sessionProvider.value();
+  const auto& current = services_.shared.sessionProvider.value();
   return current && openedSession_ && current->storeId == openedSession_->storeId &&
          current->staffId == openedSession_->staffId;
 }
@@ -107,8 +107,8 @@ void EdcSettingsPanel::editChannel(const PaymentChannel& channel) {
   if (!navigator) return;
   std::vector<QWidget*> extras;
   if (provider == EdcProvider::beamBolt) {
-    const auto& session = services_.hub.sessionProvider.value();
-    std::string shopName = trimWhitespace(services_.hub.shopSettingsProvider.value().shopName);
+    const auto& session = services_.shared.sessionProvider.value();
+    std::string shopName = trimWhitespace(services_.shared.shopSettingsProvider.value().shopName);
     if (shopName.empty()) shopName = session ? session->storeName : "-";
     extras.push_back(new BeamMerchantOnboardingPanel(services_, storeId_, shopName, session && session->isAdmin));
     extras.push_back(new BeamBoltPairingPanel(services_, storeId_));
@@ -159,7 +159,7 @@ Future<bool> EdcSettingsPanel::save(bool toast) {
 }
 
 Future<void> EdcSettingsPanel::syncPaymentChannels() {
-  const ShopSettings settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   std::vector<PaymentChannel> channels = settings.paymentChannels;
   bool changed = false;
   for (EdcProvider provider : kEdcProviders) {

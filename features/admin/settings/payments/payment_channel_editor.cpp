@@ -14,18 +14,13 @@
 #include <any>
 
 #include "domain/models/common/record_text.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
 #include "features/admin/settings/payments/promptpay_settings_panel.hpp"
-#include "features/hub/till_providers.hpp"
-#include "platform/time/format_error.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/payments/box_bill_payment_qr.hpp"
-#include "services/payments/line_pay_box_qr.hpp"
 #include "services/payments/paotang_bill_payment_qr.hpp"
-#include "services/payments/true_money_box_qr.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -58,7 +53,6 @@ std::string base36(int64_t value) {
   return out;
 }
 
-bool isBlank(const QLineEdit* field) { return !field || field->text().trimmed().isEmpty(); }
 std::string trimmedText(const QLineEdit* field) { return field ? field->text().trimmed().toStdString() : ""; }
 
 QLineEdit* editorField(QVBoxLayout* layout, const QString& label, const std::string& text, const char* name,
@@ -96,9 +90,9 @@ Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(QWidg
                                                                            std::optional<PaymentChannel> channel) {
   using Answer = std::optional<PaymentChannelEditorAnswer>;
   QPointer<QWidget> alive(context);
-  TillProviders& hub = services.hub;
+  TillSharedState& shared = services.shared;
   PaymentChannelDraft d;
-  d.openingSession = hub.sessionProvider.value();
+  d.openingSession = shared.sessionProvider.value();
   d.storeId = d.openingSession ? d.openingSession->storeId : std::string();
   d.channel = channel;
   const bool hasTransfer =
@@ -120,7 +114,7 @@ Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(QWidg
                  : (d.restoreMode ? "transfer" : "pay_" + base36(services.clock.now().millisecondsSinceEpoch()));
   d.usesPicture = d.id == "transfer" || d.restoreMode;
 
-  const auto& stored = hub.shopSettingsProvider.value().paymentChannels;
+  const auto& stored = shared.shopSettingsProvider.value().paymentChannels;
   auto storedChannel =
       std::find_if(stored.begin(), stored.end(), [&d](const PaymentChannel& c) { return c.id == d.id; });
   const bool merchantBox = d.isTrueMoneyBox || d.isLinePayBox || d.isPaotang;
@@ -128,7 +122,7 @@ Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(QWidg
   if (merchantBox) {
     d.qrPayload = storedChannel != stored.end() ? storedChannel->qrPayload : channel->qrPayload;
     if (d.qrPayload.empty()) d.legacyPayload = co_await merchantQrs.load(d.id, d.storeId);
-    if (!alive || !isCurrentShopOwner(hub, d.openingSession)) co_return Answer();
+    if (!alive || !services.checks.isCurrentOwner(d.openingSession)) co_return Answer();
     if (!d.legacyPayload.empty()) d.qrPayload = d.legacyPayload;
   } else {
     d.qrPayload = co_await merchantQrs.load(d.id, d.storeId);
@@ -184,7 +178,7 @@ void PaymentChannelEditorForm::build() {
   connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { draft_.enabled = on; });
 
   if (draft_.isPromptPay) {
-    promptPay_ = new PromptPaySettingsPanel(services_.hub, services_.persistShopSettings);
+    promptPay_ = new PromptPaySettingsPanel(services_.shared, services_.isShopOwner, services_.persistShopSettings);
     column->addWidget(promptPay_);
   }
   if (merchantBox) {
@@ -232,7 +226,7 @@ void PaymentChannelEditorForm::addKindAndIconChoices(QVBoxLayout* column, bool m
   column->addWidget(posWrappedLabel("ประเภท", 13, pos_colors::kSlate, 600));
   auto* chips = new QWidget;
   auto* chipRow = new WrapLayout(chips);
-  const bool owner = services_.hub.isShopOwnerProvider().value();
+  const bool owner = services_.isShopOwner.value();
   for (int i = 0; i < 4; ++i) {
     auto* chip = makePosButton(PosButtonKind::chip, kEditorKindLabels[i]);
     chip->setObjectName(QString("channel_kind_%1").arg(toName(kEditorKinds[i])));
@@ -384,122 +378,54 @@ PaymentChannel PaymentChannelEditorForm::edited(const std::string& payload) cons
   return channel;
 }
 
-Future<std::optional<std::string>> PaymentChannelEditorForm::settlePayload() {
-  using Payload = std::optional<std::string>;
-  const std::string biller = trimmedText(biller_);
-  try {
-    if (draft_.isPaotang) {
-      co_return PaotangBillPaymentQr::build(biller, trimmedText(ref1_), trimmedText(ref2_), trimmedText(ref3_));
-    }
-    if (draft_.usesPicture) {
-      QPointer<PaymentChannelEditorForm> self(this);
-      DevicePaymentQrStore& pictures = services_.paymentQrs;
-      const std::string id = draft_.id;
-      const std::string storeId = draft_.storeId;
-      const bool removed = pictureRemoved_;
-      const std::optional<ImageBytes> picture = draft_.picture;
-      std::optional<bool> stored;
-      if (removed) {
-        stored = co_await pictures.clear(id, storeId);
-      } else if (picture) {
-        stored = co_await pictures.save(id, *picture, storeId);
-      }
-      if (!self) co_return Payload();
-      if (stored == false) {
-        self->setError("บันทึกรูป QR ในเครื่องไม่สำเร็จ กรุณาลองใหม่");
-        co_return Payload();
-      }
-      co_return std::string();
-    }
-    if (draft_.isTrueMoneyBox && (!isBlank(ref1_) || !isBlank(ref2_))) {
-      co_return TrueMoneyBoxQr::build(biller, trimmedText(ref1_), trimmedText(ref2_));
-    }
-    if (draft_.isLinePayBox && !isBlank(ref1_)) {
-      co_return LinePayBoxQr::build(biller, draft_.qrPayload, trimmedText(ref1_), trimmedText(ref2_),
-                                    trimmedText(ref3_));
-    }
-    if (draft_.isTrueMoneyBox || draft_.isLinePayBox || TrueMoneyBoxQr::read(draft_.qrPayload) ||
-        LinePayBoxQr::read(draft_.qrPayload)) {
-      co_return std::string();
-    }
-    co_return draft_.qrPayload;
-  } catch (const FormatError& error) {
-    setError(QString::fromStdString(error.what()));
-  }
-  co_return Payload();
-}
-
-Future<bool> PaymentChannelEditorForm::storeMerchantBox(std::string payload) {
-  QPointer<PaymentChannelEditorForm> self(this);
-  TillProviders& hub = services_.hub;
-  if (!allowShopOwnerSetting(hub, this, draft_.openingSession)) co_return false;
-  ShopSettings next = hub.shopSettingsProvider.value();
-  const PaymentChannel channel = edited(payload);
-  auto found = std::find_if(next.paymentChannels.begin(), next.paymentChannels.end(),
-                            [&channel](const PaymentChannel& c) { return c.id == channel.id; });
-  if (found != next.paymentChannels.end()) {
-    *found = channel;
-  } else {
-    next.paymentChannels.push_back(channel);
-  }
-  const std::optional<StoreSession> opening = draft_.openingSession;
-  DeviceMerchantQrStore& merchantQrs = services_.merchantQrs;
-  const bool stored = co_await services_.persistShopSettings(std::move(next));
-  if (!self) co_return false;
-  if (!stored) {
-    self->setError("บันทึกข้อมูลร้านไม่สำเร็จ กรุณาลองใหม่");
-    co_return false;
-  }
-  // The device's older copy goes only while the owner who saved is still here.
-  if (!isCurrentShopOwner(hub, opening)) co_return false;
-  co_await merchantQrs.save(channel.id, "", opening ? opening->storeId : std::string());
-  co_return static_cast<bool>(self);
+PaymentChannelQrForm PaymentChannelEditorForm::qrForm() const {
+  if (draft_.isPaotang) return PaymentChannelQrForm::paotang;
+  if (draft_.usesPicture) return PaymentChannelQrForm::picture;
+  if (draft_.isTrueMoneyBox) return PaymentChannelQrForm::trueMoneyBox;
+  if (draft_.isLinePayBox) return PaymentChannelQrForm::linePayBox;
+  return PaymentChannelQrForm::kept;
 }
 
 Future<void> PaymentChannelEditorForm::save() {
-  TillProviders& hub = services_.hub;
-  const auto& session = hub.sessionProvider.value();
-  if ((session ? session->storeId : std::string()) != draft_.storeId) {
-    setError("ร้านหรือผู้ใช้เปลี่ยนแล้ว กรุณาเปิดตั้งค่าใหม่");
-    co_return;
-  }
-  if (ownerManaged() && !allowShopOwnerSetting(hub, this, draft_.openingSession)) co_return;
-  if (edited("").isOwnerManaged() && !allowShopOwnerSetting(hub, this, draft_.openingSession)) co_return;
   QPointer<PaymentChannelEditorForm> self(this);
+  QPointer<PromptPaySettingsPanel> promptPay(promptPay_);
+  PaymentChannelSaveRequest request{.opening = draft_.openingSession,
+                                    .channel = edited(""),
+                                    .original = draft_.channel,
+                                    .form = qrForm(),
+                                    .payload = draft_.qrPayload,
+                                    .billerId = trimmedText(biller_),
+                                    .reference1 = trimmedText(ref1_),
+                                    .reference2 = trimmedText(ref2_),
+                                    .reference3 = trimmedText(ref3_),
+                                    .picture = pictureRemoved_ ? std::nullopt : draft_.picture,
+                                    .pictureRemoved = pictureRemoved_};
   if (draft_.isPromptPay) {
-    busy_ = true;
-    refresh();
-    PaymentChannel channel = edited("");
-    channel.kind = PaymentChannelKind::promptPay;
-    const bool stored = promptPay_ ? co_await promptPay_->save(channel) : false;
-    if (!self) co_return;
-    self->busy_ = false;
-    self->refresh();
-    if (stored) self->close(true);
-    co_return;
+    request.savePromptPay = [promptPay](PaymentChannel channel) {
+      return promptPay ? promptPay->save(std::move(channel)) : Future<bool>::value(false);
+    };
   }
-  const std::optional<std::string> payload = co_await settlePayload();
-  if (!self || !payload) co_return;
-  self->draft_.qrPayload = *payload;
-  const bool merchantBox = draft_.channel && (draft_.isTrueMoneyBox || draft_.isLinePayBox || draft_.isPaotang);
-  if (merchantBox) {
-    const bool stored = co_await self->storeMerchantBox(*payload);
-    if (!self || !stored) co_return;
-  } else if (!draft_.usesPicture) {
-    DeviceMerchantQrStore& merchantQrs = services_.merchantQrs;
-    bool failed = false;
-    try {
-      co_await merchantQrs.save(draft_.id, *payload, draft_.storeId);
-    } catch (...) {
-      failed = true;
-    }
-    if (!self) co_return;
-    if (failed) {
-      self->setError("บันทึกในเครื่องไม่สำเร็จ กรุณาลองใหม่");
-      co_return;
-    }
+  busy_ = true;
+  refresh();
+  const PaymentChannelSaveResult saved = co_await services_.channelSave.save(std::move(request));
+  if (!self) co_return;
+  self->busy_ = false;
+  self->refresh();
+  switch (saved.outcome) {
+    case PaymentChannelSaveResult::Outcome::saved:
+      self->draft_.qrPayload = saved.payload;
+      self->close(true);
+      break;
+    case PaymentChannelSaveResult::Outcome::refused:
+      self->setError(qs(saved.message));
+      break;
+    case PaymentChannelSaveResult::Outcome::ownerOnly:
+      // A page no longer shown says nothing.
+      if (self->isVisible()) settingsNotice(self, qs(saved.message));
+      break;
+    case PaymentChannelSaveResult::Outcome::dropped:
+      break;
   }
-  self->close(true);
 }
 
 }  // namespace tamberlo

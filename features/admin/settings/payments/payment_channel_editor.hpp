@@ -9,6 +9,7 @@
 #include "domain/models/staff/store_session.hpp"
 #include "features/admin/settings/payments/payment_settings_services.hpp"
 #include "services/media/product_image_result.hpp"
+#include "services/settings/payment_channel_save_service.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -80,9 +81,7 @@ class PaymentChannelEditorForm : public QWidget {
   void setError(const QString& text);
   void close(std::optional<bool> answer);
   Future<void> pickPicture();
-  // The payload to store, after the picture is settled; none stops.
-  Future<std::optional<std::string>> settlePayload();
-  Future<bool> storeMerchantBox(std::string payload);
+  PaymentChannelQrForm qrForm() const;
   PaymentChannel edited(const std::string& payload) const;
   bool ownerManaged() const;
 

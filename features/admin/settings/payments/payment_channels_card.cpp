@@ -14,11 +14,9 @@
 
 #include "core/demo_shop.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
 #include "features/admin/settings/payments/promptpay_settings_panel.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/payments/box_bill_payment_qr.hpp"
 #include "services/payments/paotang_bill_payment_qr.hpp"
@@ -71,7 +69,7 @@ class ChannelDragHandle : public QLabel {
 // settings.
 class OwnerMerchantView : public QWidget {
  public:
-  OwnerMerchantView(TillProviders& hub, PaymentChannel channel) : hub_(hub), channel_(std::move(channel)) {
+  OwnerMerchantView(TillSharedState& shared, PaymentChannel channel) : shared_(shared), channel_(std::move(channel)) {
     setObjectName("owner_merchant_view");
     auto* layout = new QVBoxLayout(this);
     QLabel* notice = posWrappedLabel(kOwnerChannelNotice, 14, 0xFFB54708, 600);
@@ -88,13 +86,13 @@ class OwnerMerchantView : public QWidget {
     });
     layout->addWidget(close, 0, Qt::AlignRight);
     layout->addStretch(1);
-    bindToLifetime(this, hub_.shopSettingsProvider.listen([this](const auto&) { refresh(); }));
+    bindToLifetime(this, shared_.shopSettingsProvider.listen([this](const auto&) { refresh(); }));
     refresh();
   }
 
  private:
   void refresh() {
-    const auto& stored = hub_.shopSettingsProvider.value().paymentChannels;
+    const auto& stored = shared_.shopSettingsProvider.value().paymentChannels;
     auto found =
         std::find_if(stored.begin(), stored.end(), [this](const PaymentChannel& c) { return c.id == channel_.id; });
     PaymentChannel shown = found != stored.end() ? *found : channel_.copyWith({.enabled = false, .qrPayload = ""});
@@ -112,7 +110,7 @@ class OwnerMerchantView : public QWidget {
     lines_->setText(lines.join("\n"));
   }
 
-  TillProviders& hub_;
+  TillSharedState& shared_;
   PaymentChannel channel_;
   QLabel* lines_ = nullptr;
 };
@@ -147,18 +145,18 @@ PaymentChannelsCard::PaymentChannelsCard(PaymentSettingsServices& services, std:
   rows_ = new QVBoxLayout;
   rows_->setSpacing(6);
   layout->addLayout(rows_);
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, services_.hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.isShopOwner.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
 bool PaymentChannelsCard::isDemo() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return DemoShop::isDemo(session ? session->storeId : std::string());
 }
 
 bool PaymentChannelsCard::mayEdit(const PaymentChannel& channel) const {
-  return !channel.isOwnerManaged() || services_.hub.isShopOwnerProvider().value();
+  return !channel.isOwnerManaged() || services_.isShopOwner.value();
 }
 
 void PaymentChannelsCard::setChannels(std::vector<PaymentChannel> channels) {
@@ -214,7 +212,7 @@ void PaymentChannelsCard::rebuild() {
 QWidget* PaymentChannelsCard::row(int index) {
   const PaymentChannel& c = channels_[static_cast<size_t>(index)];
   const bool editable = mayEdit(c);
-  const bool owner = services_.hub.isShopOwnerProvider().value();
+  const bool owner = services_.isShopOwner.value();
   auto* badge = new PaymentChannelIconTile(c.iconKey, PaymentChannelIconTile::Shape::badge);
   badge->setActive(c.enabled);
   QLabel* title = PosRecordTile::titleText(qs(c.name));
@@ -295,20 +293,20 @@ void PaymentChannelsCard::switchChannel(const PaymentChannel& channel, bool enab
 }
 
 bool PaymentChannelsCard::allowDraft(const std::vector<PaymentChannel>& list) {
-  if (services_.hub.isShopOwnerProvider().value()) return true;
+  if (services_.isShopOwner.value()) return true;
   if (PaymentChannel::ownerSettingsUnchanged(channels_, list)) return true;
   settingsNotice(this, kOwnerChannelNotice);
   return false;
 }
 
 Future<void> PaymentChannelsCard::showOwnerMerchant(PaymentChannel channel) {
-  co_await pushPosForm<bool>(this, qs(channel.name) + " ของร้าน", new OwnerMerchantView(services_.hub, channel));
+  co_await pushPosForm<bool>(this, qs(channel.name) + " ของร้าน", new OwnerMerchantView(services_.shared, channel));
 }
 
 void PaymentChannelsCard::showOwnerPromptPay() {
   auto* form = new QWidget;
   auto* layout = new QVBoxLayout(form);
-  layout->addWidget(new PromptPaySettingsPanel(services_.hub, services_.persistShopSettings));
+  layout->addWidget(new PromptPaySettingsPanel(services_.shared, services_.isShopOwner, services_.persistShopSettings));
   auto* close = makePosButton(PosButtonKind::text, "ปิด");
   close->setObjectName("promptpay_view_close");
   QObject::connect(close, &QPushButton::clicked, form, [form] {
@@ -325,7 +323,7 @@ Future<void> PaymentChannelsCard::edit(std::optional<PaymentChannel> channel) {
     callbacks_.onEditTerminal(*channel);
     co_return;
   }
-  const bool owner = services_.hub.isShopOwnerProvider().value();
+  const bool owner = services_.isShopOwner.value();
   if (channel && channel->isOwnerManagedMerchant() && !owner) {
     co_await showOwnerMerchant(*channel);
     co_return;
@@ -334,15 +332,15 @@ Future<void> PaymentChannelsCard::edit(std::optional<PaymentChannel> channel) {
     showOwnerPromptPay();
     co_return;
   }
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   const std::string openingStoreId = session ? session->storeId : std::string();
   const std::optional<StoreSession> opening = session;
   QPointer<PaymentChannelsCard> self(this);
   const auto answer = co_await openPaymentChannelEditor(this, services_, channels_, channel);
   if (!self || !answer) co_return;
-  const auto& now = self->services_.hub.sessionProvider.value();
+  const auto& now = self->services_.shared.sessionProvider.value();
   if ((now ? now->storeId : std::string()) != openingStoreId) co_return;
-  if (channel && channel->isOwnerManaged() && !allowShopOwnerSetting(self->services_.hub, self, opening)) co_return;
+  if (channel && channel->isOwnerManaged() && !self->services_.checks.allowOwner(self, opening)) co_return;
   co_await self->apply(channel, *answer, openingStoreId);
 }
 

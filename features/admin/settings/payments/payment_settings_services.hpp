@@ -4,9 +4,13 @@
 #include <string>
 
 #include "domain/models/shop/shop_settings.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
+#include "services/settings/payment_channel_save_service.hpp"
 
 namespace tamberlo {
 
@@ -16,11 +20,12 @@ class DevicePaymentQrStore;
 class EdcSettingsStore;
 class ImagePicker;
 class ProductImageCodec;
-class TillProviders;
 
-// What the payment settings pages reach beyond the hub; all outlive them.
+// What the payment settings pages reach; all outlive them.
 struct PaymentSettingsServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<bool>& isShopOwner;
+  SettingChecks checks;
   Scheduler& scheduler;
   const Clock& clock;
   std::function<Future<bool>(ShopSettings)> persistShopSettings;
@@ -30,6 +35,7 @@ struct PaymentSettingsServices {
   DevicePaymentQrStore& paymentQrs;
   ImagePicker& imagePicker;
   ProductImageCodec& imageCodec;
+  PaymentChannelSaveService channelSave;
   // The provider's merchant sign-up page, copied by the onboarding panel.
   std::string beamSignUpUrl;
   // Puts text on the clipboard.

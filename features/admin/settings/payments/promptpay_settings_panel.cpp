@@ -9,7 +9,7 @@
 #include "core/demo_shop.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/notices/demo_feature_notice.hpp"
@@ -19,11 +19,6 @@
 
 namespace tamberlo {
 namespace {
-
-std::string storeIdOf(const TillProviders& hub) {
-  const auto& session = hub.sessionProvider.value();
-  return session ? session->storeId : std::string();
-}
 
 QLineEdit* promptPayField(QVBoxLayout* layout, const QString& label, const char* name) {
   layout->addWidget(posWrappedLabel(label, 13, pos_colors::kSlate, 600));
@@ -35,10 +30,13 @@ QLineEdit* promptPayField(QVBoxLayout* layout, const QString& label, const char*
 
 }  // namespace
 
-PromptPaySettingsPanel::PromptPaySettingsPanel(TillProviders& hub,
+PromptPaySettingsPanel::PromptPaySettingsPanel(TillSharedState& shared, StateHolder<bool>& isShopOwner,
                                                std::function<Future<bool>(ShopSettings)> persistShopSettings,
                                                QWidget* parent)
-    : QWidget(parent), hub_(hub), persistShopSettings_(std::move(persistShopSettings)) {
+    : QWidget(parent),
+      shared_(shared),
+      isShopOwner_(isShopOwner),
+      persistShopSettings_(std::move(persistShopSettings)) {
   setObjectName("promptpay_settings_panel");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +53,7 @@ PromptPaySettingsPanel::PromptPaySettingsPanel(TillProviders& hub,
   ownerNotice_->setObjectName("promptpay_owner_settings_notice");
   layout->addWidget(ownerNotice_);
 
-  const ShopSettings& stored = hub_.shopSettingsProvider.value();
+  const ShopSettings& stored = shared_.shopSettingsProvider.value();
   id_ = promptPayField(layout, "เลขพร้อมเพย์รับเงินของร้าน", "promptpay_receiver_id");
   id_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   id_->setText(qs(stored.promptPayId));
@@ -68,16 +66,16 @@ PromptPaySettingsPanel::PromptPaySettingsPanel(TillProviders& hub,
   print_->setObjectName("promptpay_print_default");
   printSubtitle->setText("แคชเชียร์เปลี่ยนได้ต่อบิลตอนชำระเงิน");
   connect(print_, &QCheckBox::toggled, this, [this](bool on) {
-    if (hub_.isShopOwnerProvider().value()) printOnSlip_ = on;
+    if (isShopOwner_.value()) printOnSlip_ = on;
   });
   error_ = posWrappedLabel("", 13, 0xFF9F1239, 600);
   error_->setObjectName("promptpay_error");
   error_->hide();
   layout->addWidget(error_);
 
-  bindToLifetime(this, hub_.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub_.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub_.shopSettingsProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, shared_.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, isShopOwner_.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, shared_.shopSettingsProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
@@ -89,10 +87,10 @@ void PromptPaySettingsPanel::setError(const QString& text) {
 }
 
 void PromptPaySettingsPanel::rebuild() {
-  const bool demo = DemoShop::isDemo(storeIdOf(hub_));
+  const bool demo = DemoShop::isDemo(shared_.sessionStoreId());
   demo_->setVisible(demo);
   form_->setVisible(!demo);
-  const bool owner = hub_.isShopOwnerProvider().value();
+  const bool owner = isShopOwner_.value();
   ownerNotice_->setVisible(!owner);
   id_->setReadOnly(!owner);
   name_->setReadOnly(!owner);
@@ -102,16 +100,16 @@ void PromptPaySettingsPanel::rebuild() {
     return;
   }
   // Staff always see what the shop has stored.
-  const ShopSettings& stored = hub_.shopSettingsProvider.value();
+  const ShopSettings& stored = shared_.shopSettingsProvider.value();
   print_->setChecked(stored.printPromptPayOnSlip);
-  if (!hub_.sessionProvider.value()) return;
+  if (!shared_.sessionProvider.value()) return;
   id_->setText(qs(stored.promptPayId));
   name_->setText(qs(stored.promptPayName));
 }
 
 Future<bool> PromptPaySettingsPanel::save(PaymentChannel channel) {
-  if (DemoShop::isDemo(storeIdOf(hub_))) co_return false;
-  if (!hub_.isShopOwnerProvider().value()) {
+  if (DemoShop::isDemo(shared_.sessionStoreId())) co_return false;
+  if (!isShopOwner_.value()) {
     setError("เจ้าของร้านเท่านั้นที่ตั้งค่าพร้อมเพย์ได้");
     co_return false;
   }
@@ -128,7 +126,7 @@ Future<bool> PromptPaySettingsPanel::save(PaymentChannel channel) {
   QPointer<PromptPaySettingsPanel> self(this);
   bool stored = false;
   try {
-    ShopSettings next = hub_.shopSettingsProvider.value();
+    ShopSettings next = shared_.shopSettingsProvider.value();
     std::vector<PaymentChannel> channels = PaymentChannel::ensureBuiltins(next.paymentChannels);
     for (PaymentChannel& entry : channels) {
       if (entry.id == channel.id) entry = channel;

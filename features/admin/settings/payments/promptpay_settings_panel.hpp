@@ -6,6 +6,7 @@
 #include "domain/models/payments/payment_channel.hpp"
 #include "domain/models/shop/shop_settings.hpp"
 #include "platform/async/future.hpp"
+#include "platform/state/state_holder.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -13,7 +14,7 @@ class QLineEdit;
 
 namespace tamberlo {
 
-class TillProviders;
+struct TillSharedState;
 
 // The shop's PromptPay receiver: id, account name and whether slips print
 // the QR by default. The owner edits it; anyone else sees the stored values,
@@ -25,8 +26,8 @@ class PromptPaySettingsPanel : public QWidget {
   static constexpr const char* kBadReceiver =
       "เลขรับเงินไม่ถูกต้อง — ใช้เบอร์ 10 หลัก เลขประชาชน/ภาษี 13 หลัก หรือ e-Wallet 15 หลัก";
 
-  PromptPaySettingsPanel(TillProviders& hub, std::function<Future<bool>(ShopSettings)> persistShopSettings,
-                         QWidget* parent = nullptr);
+  PromptPaySettingsPanel(TillSharedState& shared, StateHolder<bool>& isShopOwner,
+                         std::function<Future<bool>(ShopSettings)> persistShopSettings, QWidget* parent = nullptr);
 
   // Checks the form and stores the receiver with `channel` in place of the
   // stored PromptPay channel; false with the reason shown.
@@ -37,7 +38,8 @@ class PromptPaySettingsPanel : public QWidget {
   void rebuild();
   void setError(const QString& text);
 
-  TillProviders& hub_;
+  TillSharedState& shared_;
+  StateHolder<bool>& isShopOwner_;
   std::function<Future<bool>(ShopSettings)> persistShopSettings_;
   bool printOnSlip_ = false;
   QWidget* demo_ = nullptr;

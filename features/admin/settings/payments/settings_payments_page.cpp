@@ -10,7 +10,7 @@
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/payments/edc_settings_panel.hpp"
 #include "features/admin/settings/payments/payment_channels_card.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -40,11 +40,11 @@ SettingsPaymentsPage::SettingsPaymentsPage(PaymentSettingsServices services, QWi
                                .actions = {new PosAppBarSaveButton(services.scheduler, {}, MaterialIcon("save"))}}),
           new QScrollArea, parent),
       services_(std::move(services)),
-      openedSession_(services_.hub.sessionProvider.value()) {
+      openedSession_(services_.shared.sessionProvider.value()) {
   setObjectName("settings_payments_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
-  TillProviders& hub = services_.hub;
-  const ShopSettings& settings = hub.shopSettingsProvider.value();
+  TillSharedState& shared = services_.shared;
+  const ShopSettings& settings = shared.shopSettingsProvider.value();
   const bool missingBuiltin = PaymentChannel::needsBuiltinRestore(settings.paymentChannels);
   channels_ = PaymentChannel::ensureBuiltins(settings.paymentChannels);
   restorePending_ = missingBuiltin && !DemoShop::isDemo(openedSession_ ? openedSession_->storeId : std::string());
@@ -77,20 +77,21 @@ SettingsPaymentsPage::SettingsPaymentsPage(PaymentSettingsServices services, QWi
   // A staff member's working copy follows the owner's channels changed
   // elsewhere; the owner's copy is never replaced.
   auto previous = std::make_shared<std::vector<PaymentChannel>>(settings.paymentChannels);
-  bindToLifetime(this, hub.shopSettingsProvider.listen([this, previous](const ShopSettings& next) {
+  bindToLifetime(this, shared.shopSettingsProvider.listen([this, previous](const ShopSettings& next) {
     const bool changedElsewhere = !PaymentChannel::ownerSettingsUnchanged(*previous, next.paymentChannels);
     *previous = next.paymentChannels;
-    if (!services_.hub.isShopOwnerProvider().value() && changedElsewhere) {
+    if (!services_.isShopOwner.value() && changedElsewhere) {
       setChannels(PaymentChannel::ensureBuiltins(next.paymentChannels));
     }
   }));
-  bindToLifetime(this, hub.isShopOwnerProvider().listen([this](bool owner) {
-    if (!owner) setChannels(PaymentChannel::ensureBuiltins(services_.hub.shopSettingsProvider.value().paymentChannels));
+  bindToLifetime(this, services_.isShopOwner.listen([this](bool owner) {
+    if (!owner)
+      setChannels(PaymentChannel::ensureBuiltins(services_.shared.shopSettingsProvider.value().paymentChannels));
   }));
 }
 
 QWidget* SettingsPaymentsPage::forSession(PaymentSettingsServices services) {
-  const auto& session = services.hub.sessionProvider.value();
+  const auto& session = services.shared.sessionProvider.value();
   if (DemoShop::isDemo(session ? session->storeId : std::string())) {
     auto* page = new DemoRestrictedPage("ช่องทางชำระเงิน");
     page->setObjectName("settings_payments_demo");
@@ -112,7 +113,7 @@ void SettingsPaymentsPage::showEvent(QShowEvent* event) {
 
 Future<void> SettingsPaymentsPage::restoreBuiltins() {
   QPointer<SettingsPaymentsPage> self(this);
-  ShopSettings next = services_.hub.shopSettingsProvider.value();
+  ShopSettings next = services_.shared.shopSettingsProvider.value();
   next.paymentChannels = channels_;
   try {
     co_await services_.persistShopSettings(std::move(next));
@@ -125,7 +126,7 @@ Future<void> SettingsPaymentsPage::restoreBuiltins() {
 }
 
 bool SettingsPaymentsPage::sameActor() const {
-  const auto& current = services_.hub.sessionProvider.value();
+  const auto& current = services_.shared.sessionProvider.value();
   return current && openedSession_ && current->storeId == openedSession_->storeId &&
          current->staffId == openedSession_->staffId;
 }
@@ -151,7 +152,7 @@ void SettingsPaymentsPage::setSaving(bool saving) {
 }
 
 std::vector<PaymentChannel> SettingsPaymentsPage::merged() const {
-  const std::vector<PaymentChannel>& stored = services_.hub.shopSettingsProvider.value().paymentChannels;
+  const std::vector<PaymentChannel>& stored = services_.shared.shopSettingsProvider.value().paymentChannels;
   std::vector<PaymentChannel> merged = channels_;
   for (const PaymentChannel& channel : stored) {
     if (!holdsChannel(channels_, channel.id)) merged.push_back(channel);
@@ -195,7 +196,7 @@ Future<void> SettingsPaymentsPage::save() {
     co_return;
   }
   self->channels_ = self->merged();
-  ShopSettings next = self->services_.hub.shopSettingsProvider.value();
+  ShopSettings next = self->services_.shared.shopSettingsProvider.value();
   next.paymentChannels = self->channels_;
   bool stored = false;
   try {

@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "features/admin/parts/setting_access_rules.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/auth_dialog.hpp"
@@ -75,7 +73,7 @@ ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* p
 }
 
 bool ChangePasswordCard::cloudRegime() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   if (!session) return false;
   const auto account = s_.accounts.byStoreId(session->storeId);
   return account && account->cloudPasswordEnabled;
@@ -100,10 +98,10 @@ void ChangePasswordCard::notice(const QString& text) const {
 }
 
 Future<void> ChangePasswordCard::submit() {
-  const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
-  if (busy_ || !session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
+  const std::optional<StoreSession> session = s_.shared.sessionProvider.value();
+  if (busy_ || !session || !s_.checks.allowOwner(this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;
-  const auto ownerTest = ownerTestFor(s_.hub, this, *session);
+  const auto ownerTest = ownerTestFor(s_.checks, this, *session);
   setBusy(true);
   Future<ShopSecurityResult> changing =
       s_.passwordChange.change({.session = *session,

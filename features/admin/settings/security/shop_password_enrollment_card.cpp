@@ -7,8 +7,6 @@
 
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/auth/totp.hpp"
@@ -30,8 +28,8 @@ ShopPasswordEnrollmentCard::ShopPasswordEnrollmentCard(ShopSecurityServices serv
     : QWidget(parent), s_(services) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, s_.hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, s_.isShopOwner.listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, s_.accounts.listen([this] { rebuild(); }));
   rebuild();
 }
@@ -42,9 +40,8 @@ void ShopPasswordEnrollmentCard::rebuild() {
     card_->deleteLater();
     card_ = nullptr;
   }
-  const auto& session = s_.hub.sessionProvider.value();
-  if (!session || !s_.hub.isShopOwnerProvider().value() || DemoShop::isDemo(session->storeId) ||
-      isPartnerShop(session->storeId)) {
+  const auto& session = s_.shared.sessionProvider.value();
+  if (!session || !s_.isShopOwner.value() || DemoShop::isDemo(session->storeId) || isPartnerShop(session->storeId)) {
     hide();
     return;
   }
@@ -82,7 +79,7 @@ void ShopPasswordEnrollmentCard::rebuild() {
 }
 
 Future<void> ShopPasswordEnrollmentCard::openDialog() {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   if (!session) return Future<void>::done();
   const auto account = s_.accounts.byStoreId(session->storeId);
   PosNavigator* navigator = PosNavigator::rootOf(this);
@@ -143,22 +140,22 @@ EnrollmentDialog::EnrollmentDialog(ShopSecurityServices services, StoreSession s
     if (!busy_) closeWith(false);
   });
   addActionRow(column)->addWidget(close_);
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { refresh(); }));
-  bindToLifetime(this, s_.hub.isShopOwnerProvider().listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, s_.isShopOwner.listen([this](const auto&) { refresh(); }));
   bindToLifetime(this, s_.accounts.listen([this] { refresh(); }));
-  bindToLifetime(this, s_.hub.staffStoreProvider().listen([this] { refresh(); }));
+  bindToLifetime(this, s_.staff.listen([this] { refresh(); }));
   refresh();
 }
 
 bool EnrollmentDialog::ownerTest() const {
-  return isVisible() && isCurrentShopOwner(s_.hub, session_) && isSameAccountRecord(s_.accounts, account_);
+  return isVisible() && s_.checks.isCurrentOwner(session_) && isSameAccountRecord(s_.accounts, account_);
 }
 
 QString EnrollmentDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 void EnrollmentDialog::refresh() {
   // Judged before the dialog is first shown as well.
-  const bool owner = isCurrentShopOwner(s_.hub, session_) && isSameAccountRecord(s_.accounts, account_);
+  const bool owner = s_.checks.isCurrentOwner(session_) && isSameAccountRecord(s_.accounts, account_);
   form_->setVisible(owner);
   changed_->setVisible(!owner);
   recenter();
@@ -182,7 +179,7 @@ bool EnrollmentDialog::localChecksPass(std::string& ownerId, std::string& ownerN
   if (account_.cloudPasswordEnabled || account_.passwordHash.empty()) return false;
   if (!ShopAuthStore::verifySecret(password_->text().toStdString(), account_.passwordHash)) return false;
   std::vector<ShopStaff> owners;
-  for (const ShopStaff& row : s_.hub.staffStoreProvider().activeForStore(account_.storeId)) {
+  for (const ShopStaff& row : s_.staff.activeForStore(account_.storeId)) {
     if (row.role == StaffRole::owner) owners.push_back(row);
   }
   if (owners.size() != 1 || owners[0].id != session_.staffId) return false;

@@ -10,7 +10,6 @@
 #include "features/admin/settings/security/shop_password_enrollment_card.hpp"
 #include "features/admin/settings/security/system_notifications_card.hpp"
 #include "features/admin/settings/security/totp_2fa_card.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -36,15 +35,15 @@ ShopSecurityCards::ShopSecurityCards(ShopSecurityServices services, QWidget* par
   column->addWidget(new SystemNotificationsCard(s_));
   cards_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(cards_);
-  bindToLifetime(this, s_.hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, s_.isShopOwner.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
 std::string ShopSecurityCards::wantedKey() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   if (session && DemoShop::isDemo(session->storeId)) return "demo";
-  if (session && s_.hub.isShopOwnerProvider().value()) return "owner:" + session->storeId + ":" + session->staffId;
+  if (session && s_.isShopOwner.value()) return "owner:" + session->storeId + ":" + session->staffId;
   return "other";
 }
 
@@ -61,7 +60,7 @@ void ShopSecurityCards::rebuild() {
   auto* column = new QVBoxLayout(current_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   if (wanted == "demo") {
     column->addWidget(demoShopSecurityCard());
   } else if (wanted != "other") {

@@ -1,8 +1,6 @@
 #include <QPushButton>
 
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/settings/security/shop_security_steps.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/auth_dialog.hpp"
@@ -12,9 +10,9 @@ namespace tamberlo {
 
 bool stillShown(const QPointer<QWidget>& shown) { return shown && shown->isVisible(); }
 
-std::function<bool()> ownerTestFor(TillProviders& hub, QWidget* shown, StoreSession session) {
+std::function<bool()> ownerTestFor(const SettingChecks& checks, QWidget* shown, StoreSession session) {
   QPointer<QWidget> widget(shown);
-  return [&hub, widget, session] { return stillShown(widget) && isCurrentShopOwner(hub, session); };
+  return [isOwner = checks.isCurrentOwner, widget, session] { return stillShown(widget) && isOwner(session); };
 }
 
 bool isSameAccountRecord(const ShopAuthStore& accounts, const ShopAuthAccount& opened) {
@@ -57,8 +55,8 @@ Future<std::any> showSecurityDialog(ShopSecurityServices& s, QWidget* page, QWid
       host->push(ownerAccessChangedDialog(), RouteKind::dialog, false);
     });
   };
-  bindToLifetime(dialog, s.hub.sessionProvider.listen([recheck](const auto&) { recheck(); }));
-  bindToLifetime(dialog, s.hub.isShopOwnerProvider().listen([recheck](const auto&) { recheck(); }));
+  bindToLifetime(dialog, s.shared.sessionProvider.listen([recheck](const auto&) { recheck(); }));
+  bindToLifetime(dialog, s.isShopOwner.listen([recheck](const auto&) { recheck(); }));
   bindToLifetime(dialog, s.accounts.listen(recheck));
   return route->result();
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "domain/models/staff/store_session.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/time/clock.hpp"
@@ -18,14 +20,16 @@
 #include "services/auth/shop_totp_service.hpp"
 #include "services/auth/social_auth_service.hpp"
 #include "services/notifications/system_notification_service.hpp"
+#include "services/staff/staff_store.hpp"
 
 namespace tamberlo {
 
-class TillProviders;
-
 // What the security cards of the shop profile read and call.
 struct ShopSecurityServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<bool>& isShopOwner;
+  StaffStore& staff;
+  SettingChecks checks;
   Scheduler& scheduler;
   const Clock& clock;
   ShopAuthStore& accounts;
@@ -39,7 +43,7 @@ struct ShopSecurityServices {
 
 // The owner test of a card or dialog opened under `session`: true while
 // `shown` is still shown and the same owner of the same shop is signed in.
-std::function<bool()> ownerTestFor(TillProviders& hub, QWidget* shown, StoreSession session);
+std::function<bool()> ownerTestFor(const SettingChecks& checks, QWidget* shown, StoreSession session);
 
 // Whether `shown` is still on screen; a destroyed widget is not.
 bool stillShown(const QPointer<QWidget>& shown);

@@ -8,9 +8,7 @@
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/common/build_settings.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_section_card.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
@@ -59,8 +57,8 @@ ShopSocialLinkCard::ShopSocialLinkCard(ShopSecurityServices services, QWidget* p
   setObjectName("shop_social_link_card");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, s_.hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, s_.isShopOwner.listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, s_.accounts.listen([this] { rebuild(); }));
   rebuild();
 }
@@ -81,8 +79,8 @@ void ShopSocialLinkCard::rebuild() {
     card_->deleteLater();
     card_ = nullptr;
   }
-  const auto& session = s_.hub.sessionProvider.value();
-  if (!s_.hub.isShopOwnerProvider().value()) {
+  const auto& session = s_.shared.sessionProvider.value();
+  if (!s_.isShopOwner.value()) {
     hide();
     return;
   }
@@ -132,13 +130,13 @@ void ShopSocialLinkCard::addProviderRow(QVBoxLayout* column, bool google,
 }
 
 Future<void> ShopSocialLinkCard::link(bool google) {
-  const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
+  const std::optional<StoreSession> session = s_.shared.sessionProvider.value();
   if (busy() || !session) co_return;
   if (DemoShop::isDemo(session->storeId)) {
     notice(socialDemoPinText());
     co_return;
   }
-  if (!allowShopOwnerSetting(s_.hub, this, session)) co_return;
+  if (!s_.checks.allowOwner(this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;
   ShopSecurityServices s = s_;
   const std::string storeId = session->storeId;
@@ -160,11 +158,11 @@ Future<void> ShopSocialLinkCard::link(bool google) {
       } else {
         Future<void> reloading = s.accounts.hydrate();
         co_await reloading;
-        if (alive.lock() && allowShopOwnerSetting(s.hub, this, session)) {
+        if (alive.lock() && s.checks.allowOwner(this, session)) {
           if (!s.accounts.byStoreId(storeId)) throw StateError(ShopAuthStore::kNoLocalAccount);
           QPointer<QWidget> card(this);
-          const auto authorize = [card, &hub = s.hub, session] {
-            return stillShown(card) && isCurrentShopOwner(hub, session);
+          const auto authorize = [card, isOwner = s.checks.isCurrentOwner, session] {
+            return stillShown(card) && isOwner(session);
           };
           Future<void> linking = google ? s.accounts.linkSocial(std::nullopt, email, storeId, authorize)
                                         : s.accounts.linkSocial(email, std::nullopt, storeId, authorize);
@@ -184,15 +182,15 @@ Future<void> ShopSocialLinkCard::link(bool google) {
 }
 
 Future<void> ShopSocialLinkCard::unlink(bool google) {
-  const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
-  if (busy() || !session || !allowShopOwnerSetting(s_.hub, this, session) || DemoShop::isDemo(session->storeId)) {
+  const std::optional<StoreSession> session = s_.shared.sessionProvider.value();
+  if (busy() || !session || !s_.checks.allowOwner(this, session) || DemoShop::isDemo(session->storeId)) {
     co_return;
   }
   const auto account = s_.accounts.byStoreId(session->storeId);
   PosNavigator* navigator = PosNavigator::rootOf(this);
   if (!account || !navigator) co_return;
   std::weak_ptr<bool> alive = alive_;
-  TillProviders& hub = s_.hub;
+  const auto isOwner = s_.checks.isCurrentOwner;
   setBusy(google, false);
   bool removed = false;
   try {
@@ -202,7 +200,7 @@ Future<void> ShopSocialLinkCard::unlink(bool google) {
   } catch (...) {
   }
   if (!alive.lock()) co_return;
-  if (removed && stillShown(this) && isCurrentShopOwner(hub, session)) notice("ยกเลิกการเชื่อมเข้าร้านบนเครื่องนี้แล้ว");
+  if (removed && stillShown(this) && isOwner(session)) notice("ยกเลิกการเชื่อมเข้าร้านบนเครื่องนี้แล้ว");
   setBusy(false, false);
 }
 
@@ -251,20 +249,20 @@ SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices serv
     connect(confirm_, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(confirm_);
   }
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { refresh(); }));
-  bindToLifetime(this, s_.hub.isShopOwnerProvider().listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, s_.isShopOwner.listen([this](const auto&) { refresh(); }));
   bindToLifetime(this, s_.accounts.listen([this] { refresh(); }));
   refresh();
 }
 
 bool SocialShortcutUnlinkDialog::sameOwner() const {
-  return isVisible() && isCurrentShopOwner(s_.hub, session_) && isSameAccountRecord(s_.accounts, account_);
+  return isVisible() && s_.checks.isCurrentOwner(session_) && isSameAccountRecord(s_.accounts, account_);
 }
 
 QString SocialShortcutUnlinkDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 void SocialShortcutUnlinkDialog::refresh() {
-  const bool same = isCurrentShopOwner(s_.hub, session_) && isSameAccountRecord(s_.accounts, account_);
+  const bool same = s_.checks.isCurrentOwner(session_) && isSameAccountRecord(s_.accounts, account_);
   form_->setVisible(same);
   changed_->setVisible(!same);
   if (confirm_) confirm_->setVisible(same);

@@ -5,11 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/settings/security/totp_dialogs.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/auth/totp.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/material_icon_view.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -56,12 +53,12 @@ Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
   column->addWidget(enable_);
   column->addWidget(disable_);
   bindToLifetime(this, s_.accounts.listen([this] { refresh(); }));
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this](const auto&) { refresh(); }));
   refresh();
 }
 
 bool Totp2faCard::twoFactorOn() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   return session && accountTotpOn(s_.accounts.byStoreId(session->storeId));
 }
 
@@ -91,58 +88,52 @@ void Totp2faCard::notice(const QString& text) const {
 }
 
 Future<void> Totp2faCard::enroll() {
-  const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
-  if (busy_ || !session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
+  const std::optional<StoreSession> session = s_.shared.sessionProvider.value();
+  if (busy_ || !session || !s_.checks.allowOwner(this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;
   setBusy(true);
-  const std::optional<ShopAuthAccount> account = s_.accounts.byStoreId(session->storeId);
-  if (account && account->cloudPasswordEnabled) {
-    Future<void> changing = changeCloudTotp(*session, *account, true);
-    try {
-      co_await changing;
-    } catch (...) {
-    }
-  } else {
-    const std::string accountName = account && !account->phone.empty() ? account->phone : session->storeId;
-    Future<ShopSecurityResult> enrolling =
-        s_.totp.enrollLocally({.storeId = session->storeId,
-                               .account = account,
-                               .ownerTest = ownerTestFor(s_.hub, this, *session),
-                               .askCode = [this, alive, session = *session, accountName](std::string secret) {
-                                 if (!alive.lock()) return Future<std::optional<std::string>>::value(std::nullopt);
-                                 return askEnrolCode(session, accountName, std::move(secret));
-                               }});
-    const ShopSecurityResult result = co_await enrolling;
-    const bool failed = result.outcome == ShopSecurityResult::Outcome::failed;
-    if (alive.lock() && !result.message.empty() && (!failed || stillShown(this))) {
-      notice(QString::fromStdString(result.message));
-    }
-  }
-  if (alive.lock()) setBusy(false);
+  Future<ShopSecurityResult> enrolling =
+      s_.totp.enroll({.storeId = session->storeId,
+                      .ownerTest = ownerTestFor(s_.checks, this, *session),
+                      .askCode =
+                          [this, alive, session = *session](std::string accountName, std::string secret) {
+                            if (!alive.lock()) return Future<std::optional<std::string>>::value(std::nullopt);
+                            return askEnrolCode(session, std::move(accountName), std::move(secret));
+                          },
+                      .changeInCloud =
+                          [this, alive, session = *session](ShopAuthAccount account, std::string secret) {
+                            if (!alive.lock()) return Future<void>::done();
+                            return changeCloudTotp(session, std::move(account), true, std::move(secret));
+                          }});
+  const ShopSecurityResult result = co_await enrolling;
+  if (!alive.lock()) co_return;
+  const bool failed = result.outcome == ShopSecurityResult::Outcome::failed;
+  if (!result.message.empty() && (!failed || stillShown(this))) notice(QString::fromStdString(result.message));
+  setBusy(false);
 }
 
 Future<std::optional<std::string>> Totp2faCard::askEnrolCode(StoreSession session, std::string accountName,
                                                              std::string secret) {
   std::weak_ptr<bool> alive = alive_;
   ShopSecurityServices s = s_;
-  if (!allowShopOwnerSetting(s.hub, this, session)) co_return std::nullopt;
+  if (!s.checks.allowOwner(this, session)) co_return std::nullopt;
   auto* dialog = new TotpEnrollDialog(secret, totpQrPng(accountName, secret, kTotpQrSide), s.clock);
-  Future<std::any> answering = showSecurityDialog(s, this, dialog, ownerTestFor(s.hub, dialog, session), false);
+  Future<std::any> answering = showSecurityDialog(s, this, dialog, ownerTestFor(s.checks, dialog, session), false);
   const std::any answer = co_await answering;
-  if (!alive.lock() || !allowShopOwnerSetting(s.hub, this, session)) co_return std::nullopt;
+  if (!alive.lock() || !s.checks.allowOwner(this, session)) co_return std::nullopt;
   const std::string* code = std::any_cast<std::string>(&answer);
   co_return code ? *code : std::string();
 }
 
 Future<void> Totp2faCard::disable() {
-  const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
-  if (!session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
+  const std::optional<StoreSession> session = s_.shared.sessionProvider.value();
+  if (!session || !s_.checks.allowOwner(this, session)) co_return;
   const std::optional<ShopAuthAccount> account = s_.accounts.byStoreId(session->storeId);
   if (account && account->cloudPasswordEnabled) {
     if (busy_) co_return;
     std::weak_ptr<bool> alive = alive_;
     setBusy(true);
-    Future<void> changing = changeCloudTotp(*session, *account, false);
+    Future<void> changing = changeCloudTotp(*session, *account, false, std::string());
     try {
       co_await changing;
     } catch (...) {
@@ -157,7 +148,7 @@ Future<void> Totp2faCard::disable() {
 Future<void> Totp2faCard::disableLocally(StoreSession session, std::optional<ShopAuthAccount> account) {
   std::weak_ptr<bool> alive = alive_;
   ShopSecurityServices s = s_;
-  Future<ShopSecurityResult> checking = s.totp.checkLocalDisable(account, ownerTestFor(s.hub, this, session));
+  Future<ShopSecurityResult> checking = s.totp.checkLocalDisable(account, ownerTestFor(s.checks, this, session));
   const ShopSecurityResult checked = co_await checking;
   if (!alive.lock()) co_return;
   if (!checked.ok()) {
@@ -173,8 +164,8 @@ Future<void> Totp2faCard::disableLocally(StoreSession session, std::optional<Sho
                                     .password = std::move(password),
                                     .code = std::move(code)});
       });
-  const auto cardTest = ownerTestFor(s.hub, this, session);
-  const auto inDialog = ownerTestFor(s.hub, dialog, session);
+  const auto cardTest = ownerTestFor(s.checks, this, session);
+  const auto inDialog = ownerTestFor(s.checks, dialog, session);
   *dialogTest = [cardTest, inDialog] { return cardTest() && inDialog(); };
   Future<std::any> answering = showSecurityDialog(s, this, dialog, *dialogTest, true);
   const std::any answer = co_await answering;
@@ -182,9 +173,9 @@ Future<void> Totp2faCard::disableLocally(StoreSession session, std::optional<Sho
   if (done && *done && alive.lock() && stillShown(this)) notice("ปิด 2FA แล้ว");
 }
 
-Future<void> Totp2faCard::changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable) {
+Future<void> Totp2faCard::changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable,
+                                          std::string secret) {
   ShopSecurityServices s = s_;
-  const std::string secret = enable ? Totp::generateSecret() : std::string();
   auto dialogTest = std::make_shared<std::function<bool()>>();
   auto* dialog = new CloudTotpDialog(
       enable, account.cloudPasswordTotpEnabled, secret, session.storeId,
@@ -200,8 +191,8 @@ Future<void> Totp2faCard::changeCloudTotp(StoreSession session, ShopAuthAccount 
                                    .currentCode = std::move(currentCode),
                                    .newCode = std::move(newCode)});
       });
-  const auto cardTest = ownerTestFor(s.hub, this, session);
-  const auto inDialog = ownerTestFor(s.hub, dialog, session);
+  const auto cardTest = ownerTestFor(s.checks, this, session);
+  const auto inDialog = ownerTestFor(s.checks, dialog, session);
   *dialogTest = [cardTest, inDialog] { return cardTest() && inDialog(); };
   Future<std::any> answering = showSecurityDialog(s, this, dialog, *dialogTest, false);
   co_await answering;

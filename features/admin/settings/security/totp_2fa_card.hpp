@@ -25,7 +25,8 @@ class Totp2faCard : public SettingsSectionCard {
   Future<void> disable();
 
  private:
-  Future<void> changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable);
+  // Opens the server's dialog; `secret` is the new one when enabling.
+  Future<void> changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable, std::string secret);
   // The code typed from the pending secret; empty when cancelled, none when
   // the card or the owner is gone.
   Future<std::optional<std::string>> askEnrolCode(StoreSession session, std::string accountName, std::string secret);

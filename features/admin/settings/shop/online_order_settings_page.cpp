@@ -12,9 +12,8 @@
 
 #include "core/demo_shop.hpp"
 #include "features/admin/parts/pop_or_leave.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -60,10 +59,7 @@ QPushButton* outlineActionButton(const QString& text, const char* objectName) {
   return button;
 }
 
-bool isDemoSession(TillProviders& hub) {
-  const auto& session = hub.sessionProvider.value();
-  return DemoShop::isDemo(session ? session->storeId : std::string());
-}
+bool isDemoSession(const TillSharedState& shared) { return DemoShop::isDemo(shared.sessionStoreId()); }
 
 }  // namespace
 
@@ -101,14 +97,14 @@ OnlineOrderSettingsPage::OnlineOrderSettingsPage(OnlineOrderSettingsPageServices
   column->addStretch(1);
   outer->addWidget(scroll);
 
-  const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
+  const ShopSettings& settings = s_.shared.shopSettingsProvider.value();
   enabled_->setChecked(settings.onlineOrdersEnabled);
   lineId_->setText(settings.lineId.empty() ? QString(kLineIdHint) : qs(settings.lineId));
   liffId_->setText(qs(settings.liffId));
   tokenMasked_ = !settings.lineChannelAccessToken.empty();
   token_->setText(tokenMasked_ ? QString(kTokenMask) : QString());
   // Only the owner changes the channel token; others never touch it.
-  token_->setEnabled(isCurrentShopOwner(s_.hub, s_.hub.sessionProvider.value()));
+  token_->setEnabled(s_.checks.isCurrentOwner(s_.shared.sessionProvider.value()));
   connect(enabled_, &QCheckBox::toggled, this, [this] { markChanged(); });
   for (QLineEdit* field : {lineId_, liffId_}) {
     connect(field, &QLineEdit::textChanged, this, [this] { markChanged(); });
@@ -188,7 +184,7 @@ void OnlineOrderSettingsPage::onTokenEdited(const QString& text) {
 }
 
 std::string OnlineOrderSettingsPage::tokenToKeep(const ShopSettings& active) const {
-  if (!tokenEdited_ || tokenMasked_ || !isCurrentShopOwner(s_.hub, s_.hub.sessionProvider.value())) {
+  if (!tokenEdited_ || tokenMasked_ || !s_.checks.isCurrentOwner(s_.shared.sessionProvider.value())) {
     return active.lineChannelAccessToken;
   }
   return token_->text().trimmed().toStdString();
@@ -202,10 +198,10 @@ std::string OnlineOrderSettingsPage::lineIdText() const {
 void OnlineOrderSettingsPage::notice(const QString& text) const { settingsNotice(this, text); }
 
 Future<void> OnlineOrderSettingsPage::save() {
-  if (isDemoSession(s_.hub)) co_return;
-  if (!allowStaffSetting(s_.hub, this, StaffPermission::onlineOrders)) co_return;
+  if (isDemoSession(s_.shared)) co_return;
+  if (!s_.checks.allowStaff(this, StaffPermission::onlineOrders)) co_return;
   std::weak_ptr<bool> alive = alive_;
-  ShopSettings next = s_.hub.shopSettingsProvider.value();
+  ShopSettings next = s_.shared.shopSettingsProvider.value();
   next.onlineOrdersEnabled = enabled_->isChecked();
   next.lineId = lineIdText();
   next.liffId = liffId_->text().trimmed().toStdString();
@@ -225,7 +221,7 @@ Future<void> OnlineOrderSettingsPage::save() {
 }
 
 void OnlineOrderSettingsPage::showLineQrOnCustomerDisplay() {
-  if (isDemoSession(s_.hub)) return;
+  if (isDemoSession(s_.shared)) return;
   std::string id = lineIdText();
   if (id.empty()) {
     notice("กรอก LINE ID ของร้านก่อน");
@@ -234,16 +230,16 @@ void OnlineOrderSettingsPage::showLineQrOnCustomerDisplay() {
   if (!id.starts_with("@")) id = "@" + id;
   const std::string link = s_.build.lineShortLinkBase + "/R/ti/p/" + id;
   // Shown now, stored only by a save; the channel token stays as it is.
-  ShopSettings active = s_.hub.shopSettingsProvider.value();
+  ShopSettings active = s_.shared.shopSettingsProvider.value();
   active.lineId = id;
   active.onlineOrdersEnabled = enabled_->isChecked();
   active.liffId = liffId_->text().trimmed().toStdString();
-  s_.hub.shopSettingsProvider.set(active);
+  s_.shared.shopSettingsProvider.set(active);
   CustomerDisplaySnapshot snapshot;
   snapshot.mode = CustomerDisplayMode::lineFriend;
   snapshot.promptPayPayload = link;
   snapshot.message = "เพิ่มเพื่อน LINE " + id;
-  s_.hub.customerDisplayBridgeProvider().pushLean(snapshot);
+  s_.display.pushLean(snapshot);
   notice("ส่ง QR LINE ไปจอลูกค้าแล้ว — เปิดหน้าจอลูกค้าเพื่อแสดง");
 }
 

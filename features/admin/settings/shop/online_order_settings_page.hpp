@@ -7,6 +7,8 @@
 
 #include "domain/models/common/build_settings.hpp"
 #include "domain/models/shop/shop_settings.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "ui/frames/pos_workspace.hpp"
@@ -18,11 +20,14 @@ class QPushButton;
 namespace tamberlo {
 
 class PosAppBarSaveButton;
-class TillProviders;
+class LocalCustomerDisplayBridge;
 class UrlLauncher;
 
 struct OnlineOrderSettingsPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  SettingChecks checks;
+  // The customer display hears the shop's new LINE details.
+  LocalCustomerDisplayBridge& display;
   Scheduler& scheduler;
   UrlLauncher& urls;
   BuildSettings build;

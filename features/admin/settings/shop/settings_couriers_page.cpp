@@ -9,7 +9,7 @@
 
 #include "features/admin/parts/pop_or_leave.hpp"
 #include "features/admin/settings/shop/courier_editor_page.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/settings/delivery_courier_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -81,7 +81,7 @@ SettingsCouriersPage::SettingsCouriersPage(SettingsCouriersPageServices services
 }
 
 std::string SettingsCouriersPage::storeId() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
@@ -158,7 +158,7 @@ void SettingsCouriersPage::changeThenReload(Future<std::vector<DeliveryCourier>>
 }
 
 void SettingsCouriersPage::edit(std::optional<DeliveryCourier> existing) {
-  if (!s_.hub.sessionProvider.value()) return;
+  if (!s_.shared.sessionProvider.value()) return;
   const std::string shop = storeId();
   std::weak_ptr<bool> alive = alive_;
   pushPosPage<DeliveryCourier>(this, [this, shop, existing] {
@@ -170,7 +170,7 @@ void SettingsCouriersPage::edit(std::optional<DeliveryCourier> existing) {
 }
 
 void SettingsCouriersPage::toggleActive(const DeliveryCourier& courier) {
-  if (!s_.hub.sessionProvider.value()) return;
+  if (!s_.shared.sessionProvider.value()) return;
   changeThenReload(s_.couriers.upsert(storeId(), courier.copyWith({.active = !courier.active})));
 }
 
@@ -185,7 +185,7 @@ void SettingsCouriersPage::confirmDelete(const DeliveryCourier& courier) {
     return frame;
   }).onComplete([this, alive, id = courier.id](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false)) return;
-    if (!s_.hub.sessionProvider.value()) return;
+    if (!s_.shared.sessionProvider.value()) return;
     changeThenReload(s_.couriers.remove(storeId(), id));
   });
 }

@@ -16,10 +16,10 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class DeliveryCourierStore;
-class TillProviders;
+struct TillSharedState;
 
 struct SettingsCouriersPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
   DeliveryCourierStore& couriers;
   Scheduler& scheduler;
   std::function<void()> leave;

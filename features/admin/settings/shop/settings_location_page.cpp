@@ -14,11 +14,11 @@
 #include "core/format/settings_number.hpp"
 #include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/parts/pop_or_leave.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_busy_button.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/shop/shop_location_fix.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/delivery_fee.hpp"
 #include "services/settings/delivery_settings_store.hpp"
@@ -63,7 +63,7 @@ SettingsLocationPage::SettingsLocationPage(SettingsLocationPageServices services
     : PosWorkspace(new PosChromeAppBar("ตำแหน่งร้านและค่าส่ง", {.onBack = [this] { popOrLeave(this, services_.leave); }}),
                    new QStackedWidget, parent),
       services_(std::move(services)),
-      session_(services_.hub.sessionProvider.value()),
+      session_(services_.shared.sessionProvider.value()),
       stack_(static_cast<QStackedWidget*>(body())) {
   setObjectName("SettingsLocationPage");
   setBackground(QColor(0xF5, 0xF6, 0xF8));
@@ -73,9 +73,9 @@ SettingsLocationPage::SettingsLocationPage(SettingsLocationPageServices services
   ownerOnly->setContentsMargins(24, 24, 24, 24);
   stack_->addWidget(ownerOnly);
   stack_->addWidget(buildContent());
-  bindToLifetime(this, services_.hub.isShopOwnerProvider().listen([this](bool) { refresh(); }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { refresh(); }));
-  bindToLifetime(this, services_.hub.shopSettingsProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, services_.isShopOwner.listen([this](bool) { refresh(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, services_.shared.shopSettingsProvider.listen([this](const auto&) { refresh(); }));
   refresh();
   loadRates();
 }
@@ -216,16 +216,16 @@ void SettingsLocationPage::layOutFields() {
 
 std::function<bool()> SettingsLocationPage::authorize() const {
   std::weak_ptr<bool> alive = alive_;
-  return [this, alive] { return alive.lock() && isCurrentShopOwner(services_.hub, session_); };
+  return [this, alive] { return alive.lock() && services_.checks.isCurrentOwner(session_); };
 }
 
 Future<void> SettingsLocationPage::loadRates() {
-  if (!isCurrentShopOwner(services_.hub, session_)) co_return;
+  if (!services_.checks.isCurrentOwner(session_)) co_return;
   std::weak_ptr<bool> alive = alive_;
   Future<DeliveryMapSettings> loaded =
       services_.delivery.load(session_ ? std::optional(session_->storeId) : std::nullopt);
   DeliveryMapSettings rates = co_await loaded;
-  if (!alive.lock() || !isCurrentShopOwner(services_.hub, session_)) co_return;
+  if (!alive.lock() || !services_.checks.isCurrentOwner(session_)) co_return;
   rates_ = rates;
   applyRatesToFields();
   loading_ = false;
@@ -256,16 +256,16 @@ QString SettingsLocationPage::previewText() const {
 }
 
 std::string SettingsLocationPage::saveStoreId(const ShopSettings& shop) const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : shop.storeId;
 }
 
 Future<void> SettingsLocationPage::saveRates() {
-  if (!shown() || saving_ || !allowShopOwnerSetting(services_.hub, this, session_)) co_return;
+  if (!shown() || saving_ || !services_.checks.allowOwner(this, session_)) co_return;
   std::weak_ptr<bool> alive = alive_;
   saving_ = true;
   refresh();
-  const ShopSettings shop = services_.hub.shopSettingsProvider.value();
+  const ShopSettings shop = services_.shared.shopSettingsProvider.value();
   DeliveryMapSettings record = draftRates();
   record.shopLat = shop.shopLat ? shop.shopLat : rates_.shopLat;
   record.shopLng = shop.shopLng ? shop.shopLng : rates_.shopLng;
@@ -278,7 +278,7 @@ Future<void> SettingsLocationPage::saveRates() {
   }
   if (!alive.lock()) co_return;
   if (failure) {
-    services_.hub.logger().debug("save delivery rates failed: " + errorText(failure));
+    services_.logger.debug("save delivery rates failed: " + errorText(failure));
     settingsNotice(this, "บันทึกเรทค่าส่งไม่สำเร็จ — ลองใหม่");
   } else {
     rates_ = record;
@@ -290,12 +290,12 @@ Future<void> SettingsLocationPage::saveRates() {
 }
 
 Future<void> SettingsLocationPage::saveHere() {
-  if (!shown() || locating_ || !allowShopOwnerSetting(services_.hub, this, session_)) co_return;
+  if (!shown() || locating_ || !services_.checks.allowOwner(this, session_)) co_return;
   std::weak_ptr<bool> alive = alive_;
   locating_ = true;
   refresh();
   Future<ShopLocationFix> looked = findShopLocationFix(services_.location, services_.scheduler, [this, alive] {
-    return alive.lock() && allowShopOwnerSetting(services_.hub, this, session_);
+    return alive.lock() && services_.checks.allowOwner(this, session_);
   });
   const ShopLocationFix fix = co_await looked;
   if (!alive.lock()) co_return;
@@ -324,7 +324,7 @@ Future<void> SettingsLocationPage::saveHere() {
       break;
   }
   if (failure) {
-    services_.hub.logger().debug("shop location save failed: " + errorText(failure));
+    services_.logger.debug("shop location save failed: " + errorText(failure));
     settingsNotice(this, "หาตำแหน่งไม่สำเร็จ — อนุญาต GPS แล้วลองใหม่");
   }
   locating_ = false;
@@ -332,25 +332,28 @@ Future<void> SettingsLocationPage::saveHere() {
 }
 
 Future<void> SettingsLocationPage::chooseOnMap() {
-  if (!shown() || choosing_ || !allowShopOwnerSetting(services_.hub, this, session_)) co_return;
+  if (!shown() || choosing_ || !services_.checks.allowOwner(this, session_)) co_return;
   std::weak_ptr<bool> alive = alive_;
   choosing_ = true;
   refresh();
-  const ShopSettings& shop = services_.hub.shopSettingsProvider.value();
+  const ShopSettings& shop = services_.shared.shopSettingsProvider.value();
   const std::optional<GeoPoint> initial =
       shop.hasShopLocation() ? std::optional(GeoPoint{*shop.shopLat, *shop.shopLng}) : std::nullopt;
   std::exception_ptr failure;
   try {
     Future<std::optional<GeoPoint>> chosen =
         openShopLocationMapPicker(this,
-                                  {.hub = services_.hub,
+                                  {.shared = services_.shared,
+                                   .isShopOwner = services_.isShopOwner,
+                                   .checks = services_.checks,
+                                   .logger = services_.logger,
                                    .scheduler = services_.scheduler,
                                    .location = services_.location,
                                    .shopLocationMapTilesProvider = services_.shopLocationMapTilesProvider,
                                    .urls = services_.urls},
                                   initial);
     const std::optional<GeoPoint> point = co_await chosen;
-    if (point && alive.lock() && allowShopOwnerSetting(services_.hub, this, session_)) {
+    if (point && alive.lock() && services_.checks.allowOwner(this, session_)) {
       Future<void> stored = persistLocation(*point);
       co_await stored;
     }
@@ -359,7 +362,7 @@ Future<void> SettingsLocationPage::chooseOnMap() {
   }
   if (!alive.lock()) co_return;
   if (failure) {
-    services_.hub.logger().debug("shop map location save failed: " + errorText(failure));
+    services_.logger.debug("shop map location save failed: " + errorText(failure));
     settingsNotice(this, "บันทึกตำแหน่งไม่สำเร็จ — ลองใหม่อีกครั้ง");
   }
   choosing_ = false;
@@ -367,14 +370,14 @@ Future<void> SettingsLocationPage::chooseOnMap() {
 }
 
 Future<void> SettingsLocationPage::persistLocation(GeoPoint point) {
-  if (!shown() || !allowShopOwnerSetting(services_.hub, this, session_)) co_return;
+  if (!shown() || !services_.checks.allowOwner(this, session_)) co_return;
   if (!isShopLocationPoint(point)) co_return;
   std::weak_ptr<bool> alive = alive_;
   const ShopSettings next =
-      services_.hub.shopSettingsProvider.value().copyWith({.shopLat = point.lat, .shopLng = point.lng});
+      services_.shared.shopSettingsProvider.value().copyWith({.shopLat = point.lat, .shopLng = point.lng});
   Future<bool> persisted = services_.persistShopSettings(next);
   const bool saved = co_await persisted;
-  if (!alive.lock() || !isCurrentShopOwner(services_.hub, session_)) co_return;
+  if (!alive.lock() || !services_.checks.isCurrentOwner(session_)) co_return;
   if (!saved) {
     settingsNotice(this, "บันทึกตำแหน่งไม่สำเร็จ — ลองใหม่อีกครั้ง");
     co_return;
@@ -389,10 +392,10 @@ Future<void> SettingsLocationPage::persistLocation(GeoPoint point) {
 }
 
 void SettingsLocationPage::refresh() {
-  const bool owner = isCurrentShopOwner(services_.hub, session_);
+  const bool owner = services_.checks.isCurrentOwner(session_);
   stack_->setCurrentIndex(owner ? 1 : 0);
 
-  const ShopSettings& shop = services_.hub.shopSettingsProvider.value();
+  const ShopSettings& shop = services_.shared.shopSettingsProvider.value();
   const bool located = shop.hasShopLocation();
   statusIcon_->setPixmap(materialIconPixmap(located ? MaterialIcon("location_on") : MaterialIcon("location_off"),
                                             located ? QColor(0x16, 0xA3, 0x4A) : QColor(0x9C, 0xA3, 0xAF), 26));

@@ -9,6 +9,8 @@
 #include "domain/models/shop/shop_settings.hpp"
 #include "domain/models/staff/store_session.hpp"
 #include "features/admin/settings/shop/shop_location_map_picker.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
@@ -25,11 +27,14 @@ class DeviceLocation;
 class LabelledNumberField;
 class Scheduler;
 class SettingsBusyButton;
-class TillProviders;
+class Logger;
 class UrlLauncher;
 
 struct SettingsLocationPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<bool>& isShopOwner;
+  SettingChecks checks;
+  Logger& logger;
   DeliverySettingsStore& delivery;
   Scheduler& scheduler;
   DeviceLocation& location;

@@ -5,10 +5,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/shop/service_fees_card.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -21,7 +20,7 @@ SettingsServiceFeesPage::SettingsServiceFeesPage(SettingsServiceFeesServices ser
                                                    .actions = {new PosAppBarSaveButton(services.scheduler, {})}}),
                    new QScrollArea, parent),
       services_(std::move(services)),
-      fees_(services_.hub.shopSettingsProvider.value().serviceFees) {
+      fees_(services_.shared.shopSettingsProvider.value().serviceFees) {
   setObjectName("settings_service_fees_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   QVBoxLayout* column = settingsScrollColumn(static_cast<QScrollArea*>(body()), 720);
@@ -43,9 +42,8 @@ SettingsServiceFeesPage::SettingsServiceFeesPage(SettingsServiceFeesServices ser
 }
 
 void SettingsServiceFeesPage::save() {
-  TillProviders& hub = services_.hub;
-  if (!allowStaffSetting(hub, this, StaffPermission::serviceFees)) return;
-  ShopSettings next = hub.shopSettingsProvider.value();
+  if (!services_.checks.allowStaff(this, StaffPermission::serviceFees)) return;
+  ShopSettings next = services_.shared.shopSettingsProvider.value();
   next.serviceFees = fees_;
   QPointer<SettingsServiceFeesPage> self(this);
   services_.persistShopSettings(std::move(next)).onComplete([self](const Future<bool>& saved) {

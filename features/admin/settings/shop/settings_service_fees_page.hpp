@@ -4,6 +4,8 @@
 
 #include "domain/models/counter_services/shop_service_fees.hpp"
 #include "domain/models/shop/shop_settings.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "ui/frames/pos_workspace.hpp"
@@ -11,10 +13,10 @@
 namespace tamberlo {
 
 class ServiceFeesCard;
-class TillProviders;
 
 struct SettingsServiceFeesServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  SettingChecks checks;
   Scheduler& scheduler;
   std::function<Future<bool>(ShopSettings)> persistShopSettings;
   std::function<void()> back;

@@ -15,11 +15,10 @@
 #include <cmath>
 
 #include "core/demo_shop.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_section_card.hpp"
 #include "features/admin/settings/security/shop_security_cards.hpp"
 #include "features/admin/settings/security/shop_social_link_card.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -142,9 +141,9 @@ SettingsShopPage::SettingsShopPage(SettingsShopPageServices services, QWidget* p
       s_(std::move(services)) {
   setObjectName("SettingsShopPage");
   setBackground(QColor::fromRgba(kPage));
-  TillProviders& hub = s_.security.hub;
+  TillSharedState& shared = s_.security.shared;
   picker_ = s_.makePicker(this);
-  openedSession_ = hub.sessionProvider.value();
+  openedSession_ = shared.sessionProvider.value();
   views_ = static_cast<QStackedWidget*>(body());
   ownerView_ = buildOwnerView();
   views_->addWidget(ownerView_);
@@ -160,9 +159,9 @@ SettingsShopPage::SettingsShopPage(SettingsShopPageServices services, QWidget* p
   saveAction->setOnPressed([this] { save(); });
   saveAction_ = saveAction;
 
-  fillFromSettings(hub.shopSettingsProvider.value());
-  bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  fillFromSettings(shared.shopSettingsProvider.value());
+  bindToLifetime(this, s_.security.isShopOwner.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
@@ -305,7 +304,7 @@ void SettingsShopPage::lockDemoFields() {
   }
 }
 
-bool SettingsShopPage::ownerView() const { return isCurrentShopOwner(s_.security.hub, openedSession_); }
+bool SettingsShopPage::ownerView() const { return s_.security.checks.isCurrentOwner(openedSession_); }
 
 void SettingsShopPage::rebuild() {
   const bool owner = ownerView();
@@ -342,7 +341,7 @@ void SettingsShopPage::notice(const QString& text) const {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-bool SettingsShopPage::stillOwner() { return allowShopOwnerSetting(s_.security.hub, this, openedSession_); }
+bool SettingsShopPage::stillOwner() { return s_.security.checks.allowOwner(this, openedSession_); }
 
 Future<void> SettingsShopPage::pickLogo() {
   if (demo() || !stillOwner()) co_return;
@@ -416,8 +415,8 @@ Future<void> SettingsShopPage::save() {
     }
   }
   if (!stillOwner()) co_return;
-  TillProviders& hub = s_.security.hub;
-  const ShopSettings next = settingsToSave(hub.shopSettingsProvider.value(), hub.sessionProvider.value());
+  TillSharedState& shared = s_.security.shared;
+  const ShopSettings next = settingsToSave(shared.shopSettingsProvider.value(), shared.sessionProvider.value());
   Future<bool> persisting = s_.persistShopSettings(next, logoRemoved_);
   bool saved = false;
   try {

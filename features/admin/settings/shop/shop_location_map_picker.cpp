@@ -11,11 +11,11 @@
 #include <cstdio>
 
 #include "core/error_text.hpp"
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_busy_button.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/shop/shop_location_fix.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -65,7 +65,7 @@ ShopLocationMapPicker::ShopLocationMapPicker(ShopLocationMapPickerServices servi
                                              QWidget* parent)
     : QWidget(parent),
       services_(services),
-      actor_(services_.hub.sessionProvider.value()),
+      actor_(services_.shared.sessionProvider.value()),
       selected_(initial),
       stack_(new QStackedWidget) {
   setObjectName("shop_location_map_picker");
@@ -77,8 +77,8 @@ ShopLocationMapPicker::ShopLocationMapPicker(ShopLocationMapPickerServices servi
   ownerOnly->setAlignment(Qt::AlignCenter);
   stack_->addWidget(ownerOnly);
   stack_->addWidget(buildContent());
-  bindToLifetime(this, services_.hub.isShopOwnerProvider().listen([this](bool) { refresh(); }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { refresh(); }));
+  bindToLifetime(this, services_.isShopOwner.listen([this](bool) { refresh(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { refresh(); }));
   refresh();
 }
 
@@ -179,9 +179,9 @@ QWidget* ShopLocationMapPicker::buildMap() {
   return holder;
 }
 
-bool ShopLocationMapPicker::authorized() const { return *alive_ && isCurrentShopOwner(services_.hub, actor_); }
+bool ShopLocationMapPicker::authorized() const { return *alive_ && services_.checks.isCurrentOwner(actor_); }
 
-bool ShopLocationMapPicker::allow() const { return *alive_ && allowShopOwnerSetting(services_.hub, this, actor_); }
+bool ShopLocationMapPicker::allow() const { return *alive_ && services_.checks.allowOwner(this, actor_); }
 
 void ShopLocationMapPicker::notice(const QString& text) const { settingsNotice(this, text); }
 
@@ -228,7 +228,7 @@ void ShopLocationMapPicker::gps() {
         notice("หาตำแหน่งนานเกินไป — แตะเลือกบนแผนที่ได้");
         break;
       case ShopLocationFixEnd::failed:
-        services_.hub.logger().debug("shop map GPS failed: " + errorText(fix.error));
+        services_.logger.debug("shop map GPS failed: " + errorText(fix.error));
         notice("หาตำแหน่งไม่สำเร็จ — แตะเลือกบนแผนที่ได้");
         break;
       case ShopLocationFixEnd::abandoned:

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "domain/models/staff/store_session.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "ui/map/slippy_map.hpp"
 #include "ui/map/web_mercator.hpp"
@@ -19,7 +21,7 @@ namespace tamberlo {
 class DeviceLocation;
 class Scheduler;
 class SettingsBusyButton;
-class TillProviders;
+class Logger;
 class UrlLauncher;
 
 // Makes a new tile source for the shop map. The picker asks it when it
@@ -27,7 +29,10 @@ class UrlLauncher;
 using ShopLocationMapTiles = std::function<MapTileSource()>;
 
 struct ShopLocationMapPickerServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<bool>& isShopOwner;
+  SettingChecks checks;
+  Logger& logger;
   Scheduler& scheduler;
   DeviceLocation& location;
   // Read at the moment of each use.

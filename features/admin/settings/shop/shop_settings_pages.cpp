@@ -15,7 +15,7 @@ namespace {
 void registerShopProfilePages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
                               const ShopSettingsPageSources& sources) {
   auto profile = [base, sources](const RouteMatch&, auto) {
-    return new SettingsShopPage({.security = sources.security,
+    return new SettingsShopPage({.security = sources.security(),
                                  .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
                                    return std::make_unique<FileDialogImagePicker>(page);
                                  },
@@ -40,19 +40,25 @@ void registerShopSettingsPages(WorkspacePageRegistry& pages, const BackOfficePag
     return settings.persistShopSettings(std::move(next));
   };
   // Pushed over the payment settings it pops; on its own it returns to the back office.
-  pages.use(WorkspacePage::settingsServiceFeesPage, [base, persist](const RouteMatch&, auto) {
-    return new SettingsServiceFeesPage({.hub = base.hub,
+  pages.use(WorkspacePage::settingsServiceFeesPage, [base, sources, persist](const RouteMatch&, auto) {
+    return new SettingsServiceFeesPage({.shared = base.shared,
+                                        .checks = sources.checks,
                                         .scheduler = base.scheduler,
                                         .persistShopSettings = persist,
                                         .back = [popOrGo = base.routing.popOrGo] { popOrGo("/admin"); }});
   });
   pages.use(WorkspacePage::settingsCouriersPage, [base, sources](const RouteMatch&, auto go) {
     return new SettingsCouriersPage(
-        {.hub = base.hub, .couriers = sources.couriers, .scheduler = base.scheduler, .leave = [go] { go("/admin"); }});
+        {.shared = base.shared, .couriers = sources.couriers, .scheduler = base.scheduler, .leave = [go] {
+           go("/admin");
+         }});
   });
   pages.use(WorkspacePage::settingsLocationPage, [base, sources, persist](const RouteMatch&, auto go) -> QWidget* {
     if (base.inDemoShop()) return new DemoRestrictedPage("ตำแหน่งร้านและแผนที่จริง");
-    return new SettingsLocationPage({.hub = base.hub,
+    return new SettingsLocationPage({.shared = base.shared,
+                                     .isShopOwner = sources.isShopOwner(),
+                                     .checks = sources.checks,
+                                     .logger = sources.logger,
                                      .delivery = sources.delivery,
                                      .scheduler = base.scheduler,
                                      .location = sources.location,
@@ -63,7 +69,9 @@ void registerShopSettingsPages(WorkspacePageRegistry& pages, const BackOfficePag
   });
   pages.use(WorkspacePage::onlineOrderSettingsPage, [base, sources, persist](const RouteMatch&, auto go) -> QWidget* {
     if (base.inDemoShop()) return new DemoRestrictedPage("เชื่อมต่อ LINE และออเดอร์ออนไลน์");
-    return new OnlineOrderSettingsPage({.hub = base.hub,
+    return new OnlineOrderSettingsPage({.shared = base.shared,
+                                        .checks = sources.checks,
+                                        .display = sources.display(),
                                         .scheduler = base.scheduler,
                                         .urls = sources.urls,
                                         .build = buildSettings(),

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "features/admin/parts/back_office_page_sources.hpp"
 #include "features/admin/settings/security/shop_security_steps.hpp"
 #include "features/admin/settings/shop/admin_orders_page.hpp"
 #include "features/admin/settings/shop/shop_location_map_picker.hpp"
+#include "features/hub/setting_checks.hpp"
+#include "platform/log/logger.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/hardware/device_location.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/delivery_courier_store.hpp"
@@ -16,7 +20,8 @@ namespace tamberlo {
 
 // What the shop settings pages reach beyond the back office's common sources.
 struct ShopSettingsPageSources {
-  ShopSecurityServices security;
+  // Made when a shop profile page opens.
+  std::function<ShopSecurityServices()> security;
   // The shop logo's pictures.
   ProductImageCodec& codec;
   DeliverySettingsStore& delivery;
@@ -25,6 +30,11 @@ struct ShopSettingsPageSources {
   const ShopLocationMapTiles& mapTiles;
   UrlLauncher& urls;
   StateHolder<std::vector<OnlineOrder>>& onlineOrders;
+  SettingChecks checks;
+  // Each asked when a page opens.
+  std::function<StateHolder<bool>&()> isShopOwner;
+  std::function<LocalCustomerDisplayBridge&()> display;
+  Logger& logger;
 };
 
 // Registers the shop profile (and its old tax link), service fees, location,

@@ -14,9 +14,11 @@ namespace {
 class PromotionRuleEditorTest : public ::testing::Test {
  public:
   PromotionRuleEditor* open(std::optional<PromoType> type, std::optional<Promotion> existing = std::nullopt) {
-    editor = world.harness.mount(new PromotionRuleEditor(
-        {.hub = world.hub, .scheduler = world.harness.scheduler(), .categories = [this] { return world.categories(); }},
-        type, std::move(existing)));
+    editor = world.harness.mount(new PromotionRuleEditor({.shared = world.hub,
+                                                          .clock = world.hub.clock(),
+                                                          .scheduler = world.harness.scheduler(),
+                                                          .categories = [this] { return world.categories(); }},
+                                                         type, std::move(existing)));
     world.harness.settle();
     return editor;
   }

@@ -90,8 +90,13 @@ TEST_P(PromotionsScreensTest, CouponSettings) {
   PromotionsWorld world(GetParam());
   FixedClock clock{DateTime::local(2025, 1, 31, 10, 0, 0)};
   ReceiptCouponStore coupons(world.cloud.a.preferences, world.cloud.a.cloud);
-  auto* page = world.harness.mount(new SettingsCouponPage(
-      {.hub = world.hub, .coupons = coupons, .clock = clock, .scheduler = world.harness.scheduler(), .back = [] {}}));
+  auto* page = world.harness.mount(new SettingsCouponPage({.shared = world.hub,
+                                                           .checks = settingChecksOver(world.hub),
+                                                           .logger = world.hub.logger(),
+                                                           .coupons = coupons,
+                                                           .clock = clock,
+                                                           .scheduler = world.harness.scheduler(),
+                                                           .back = [] {}}));
   world.runUntil([&] { return !page->loading(); });
   page->findChild<QCheckBox*>("coupon_enabled")->click();
   shoot(world, "coupon_settings");

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/hub_page_parts.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "tests/features/till/till_sale_world.hpp"
 #include "tests/support/share_page_world.hpp"
@@ -22,8 +23,13 @@ class SettingsCouponPageTest : public ::testing::Test {
     world.hub.staffPermissionsProvider().set({StaffPermission::receiptCoupons});
   }
   SettingsCouponPage* open() {
-    page = world.harness.mount(new SettingsCouponPage(
-        {.hub = world.hub, .coupons = coupons, .clock = clock, .scheduler = world.harness.scheduler(), .back = [] {}}));
+    page = world.harness.mount(new SettingsCouponPage({.shared = world.hub,
+                                                       .checks = settingChecksOver(world.hub),
+                                                       .logger = world.hub.logger(),
+                                                       .coupons = coupons,
+                                                       .clock = clock,
+                                                       .scheduler = world.harness.scheduler(),
+                                                       .back = [] {}}));
     world.runUntil([&] { return !page->loading(); });
     return page;
   }
@@ -169,9 +175,13 @@ TEST(SettingsCouponSaleTest, ASaleAfterASaveIssuesTheCouponOfThePage) {
   till.hub.staffPermissionsProvider().set({StaffPermission::receiptCoupons});
 
   WidgetHarness harness({1280, 720}, WindowMetrics{.size = QSizeF(1280, 720)});
-  auto* page = harness.mount(new SettingsCouponPage(
-      {.hub = till.hub, .coupons = coupons, .clock = till.world.clock, .scheduler = harness.scheduler(), .back = [] {
-       }}));
+  auto* page = harness.mount(new SettingsCouponPage({.shared = till.hub,
+                                                     .checks = settingChecksOver(till.hub),
+                                                     .logger = till.hub.logger(),
+                                                     .coupons = coupons,
+                                                     .clock = till.world.clock,
+                                                     .scheduler = harness.scheduler(),
+                                                     .back = [] {}}));
   const auto spin = [&](const std::function<bool()>& done) {
     for (int i = 0; i < 2000 && !done(); ++i) {
       till.world.loop.advance(std::chrono::milliseconds(5));

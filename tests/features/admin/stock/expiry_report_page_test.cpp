@@ -26,7 +26,7 @@ std::vector<std::string> namesOf(const std::vector<ExpiryRow>& rows) {
 class ExpiryReportTest : public ::testing::Test {
  protected:
   AdminExpiryReportPage* open() {
-    return world.open(new AdminExpiryReportPage({.hub = world.hub,
+    return world.open(new AdminExpiryReportPage({.catalog = world.hub.catalog,
                                                  .clock = world.clock,
                                                  .openProduct =
                                                      [this](QWidget*, const std::string& id) {

@@ -44,7 +44,11 @@ class PackStockTest : public ::testing::Test {
   StockLedger& ledger() { return world.a.hub.stockLedgerProvider(); }
   AdminPackStockPage* open() {
     auto* page = new AdminPackStockPage(
-        {.hub = world.a.hub, .patches = world.a.patches, .clock = world.cloud.clock, .back = [] {}});
+        {.shared = world.a.hub,
+         .ledger = world.a.hub.stockLedgerProvider(),
+         .packs = PackStockService(world.a.hub.catalog, world.a.hub.stockLedgerProvider(), world.a.patches),
+         .clock = world.cloud.clock,
+         .back = [] {}});
     world.harness.mount(page);
     world.settleFor(2);
     return page;

@@ -28,7 +28,7 @@ TEST_P(StockReportScreensTest, ExpiryReport) {
              StockReportWorld::product("p3", "โยเกิร์ตผลไม้รวม").copyWith({.expiresAt = reportDay(12)}),
              StockReportWorld::product("p4", "Apple juice 1L").copyWith({.expiresAt = reportDay(120)})});
   world.open(
-      new AdminExpiryReportPage({.hub = world.hub,
+      new AdminExpiryReportPage({.catalog = world.hub.catalog,
                                  .clock = world.clock,
                                  .openProduct = [](QWidget*, const std::string&) { return Future<void>::done(); },
                                  .back = [] {}}));
@@ -42,8 +42,12 @@ TEST_P(StockReportScreensTest, SunkCost) {
   world.add({StockReportWorld::product("p1", "น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. แพ็ค 12 ขวด", 48),
              StockReportWorld::product("p2", "ไข่ไก่ เบอร์ 2 แผง 30 ฟอง", 6),
              StockReportWorld::product("p3", "ผงซักฟอก 900 กรัม", -2)});
-  auto* page = world.open(new AdminSunkCostPage(
-      {.hub = world.hub, .scheduler = world.harness.scheduler(), .clock = world.clock, .back = [] {}}));
+  auto* page = world.open(new AdminSunkCostPage({.shared = world.hub,
+                                                 .ledger = world.hub.stockLedgerProvider(),
+                                                 .sales = world.hub.saleQueueProvider(),
+                                                 .scheduler = world.harness.scheduler(),
+                                                 .clock = world.clock,
+                                                 .back = [] {}}));
   ASSERT_TRUE(world.settleUntil([&] { return page->hasReport() && !page->building(); }));
   page->selectRange(5);
   world.harness.resize(GetParam());
@@ -62,7 +66,11 @@ TEST_P(StockReportScreensTest, PackStockListAndLinkEditor) {
                      product("six", "โซดาตราช้าง แพ็ค 6 ขวด", 2, "แพ็ค")
                          .copyWith({.packOfId = std::optional<std::string>("soda"), .packQty = 6})});
   auto* page = new AdminPackStockPage(
-      {.hub = world.a.hub, .patches = world.a.patches, .clock = world.cloud.clock, .back = [] {}});
+      {.shared = world.a.hub,
+       .ledger = world.a.hub.stockLedgerProvider(),
+       .packs = PackStockService(world.a.hub.catalog, world.a.hub.stockLedgerProvider(), world.a.patches),
+       .clock = world.cloud.clock,
+       .back = [] {}});
   world.harness.mount(page);
   world.settleFor(2);
   world.harness.resize(GetParam());

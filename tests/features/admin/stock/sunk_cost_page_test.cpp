@@ -134,7 +134,9 @@ class SunkCostPageTest : public ::testing::Test {
  protected:
   SunkCostPageTest() { world.harness.waitFor(world.hub.saleQueueProvider().hydrate(kReportShop)); }
   AdminSunkCostPage* open() {
-    auto* page = world.open(new AdminSunkCostPage({.hub = world.hub,
+    auto* page = world.open(new AdminSunkCostPage({.shared = world.hub,
+                                                   .ledger = world.hub.stockLedgerProvider(),
+                                                   .sales = world.hub.saleQueueProvider(),
                                                    .scheduler = world.harness.scheduler(),
                                                    .clock = world.clock,
                                                    .pictures = nullptr,

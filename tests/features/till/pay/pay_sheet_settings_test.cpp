@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/hub_page_parts.hpp"
 #include "features/admin/settings/payments/settings_payments_page.hpp"
 #include "features/till/pay/pay_sheet.hpp"
 #include "services/media/image_picker.hpp"
@@ -30,16 +31,25 @@ class PaySheetSettingsTest : public ::testing::Test {
     };
   }
   PaymentSettingsServices services() {
-    return {.hub = w.hub,
+    auto persist = [](ShopSettings) { return Future<bool>::value(true); };
+    return {.shared = w.hub,
+            .isShopOwner = w.hub.isShopOwnerProvider(),
+            .checks = settingChecksOver(w.hub),
             .scheduler = w.world.loop,
             .clock = w.card.clock,
-            .persistShopSettings = [](ShopSettings) { return Future<bool>::value(true); },
+            .persistShopSettings = persist,
             .edcSettings = w.card.settings,
             .beamBolt = w.card.beamApi,
             .merchantQrs = w.merchantQrs,
             .paymentQrs = w.paymentQrs,
             .imagePicker = picker,
             .imageCodec = codec,
+            .channelSave = PaymentChannelSaveService({.session = w.hub.sessionProvider,
+                                                      .settings = w.hub.shopSettingsProvider,
+                                                      .isCurrentOwner = settingChecksOver(w.hub).isCurrentOwner,
+                                                      .persistShopSettings = persist,
+                                                      .merchantQrs = w.merchantQrs,
+                                                      .pictures = w.paymentQrs}),
             .back = [this] { w.harness.navigator().maybePop(); }};
   }
   SettingsPaymentsPage* settingsPage() {

@@ -1,4 +1,5 @@
 #include "features/admin/settings/devices/settings_customer_display_page.hpp"
+#include "app/hub_page_parts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ class SettingsCustomerDisplayPageTest : public ::testing::Test {
   }
   SettingsCustomerDisplayPage* open() {
     page = world.harness.mount(
-        new SettingsCustomerDisplayPage({.hub = world.hub,
+        new SettingsCustomerDisplayPage({.shared = world.hub,
+                                         .checks = settingChecksOver(world.hub),
                                          .makePicker = [this](QWidget*) -> std::unique_ptr<ImagePicker> {
                                            return std::make_unique<ForwardingPicker>(picker);
                                          },

@@ -1,4 +1,5 @@
 #include "features/admin/settings/shop/online_order_settings_page.hpp"
+#include "app/hub_page_parts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,9 @@ class OnlineOrderSettingsPageTest : public ::testing::Test {
       world.harness.navigator().remove(world.harness.navigator().top());
       world.harness.settle();
     }
-    page = world.harness.mount(new OnlineOrderSettingsPage({.hub = world.hub,
+    page = world.harness.mount(new OnlineOrderSettingsPage({.shared = world.hub,
+                                                            .checks = settingChecksOver(world.hub),
+                                                            .display = world.hub.customerDisplayBridgeProvider(),
                                                             .scheduler = world.harness.scheduler(),
                                                             .urls = urls,
                                                             .build = BuildSettings{},

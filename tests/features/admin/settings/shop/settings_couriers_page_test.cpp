@@ -25,7 +25,7 @@ class SettingsCouriersPageTest : public ::testing::Test {
   explicit SettingsCouriersPageTest(QSize size = {1280, 720}) : world(size) { world.signIn(); }
   SettingsCouriersPage* open() {
     page = world.harness.mount(new SettingsCouriersPage(
-        {.hub = world.hub, .couriers = store, .scheduler = world.harness.scheduler(), .leave = [] {}}));
+        {.shared = world.hub, .couriers = store, .scheduler = world.harness.scheduler(), .leave = [] {}}));
     world.runUntil([&] { return !page->loading(); });
     world.harness.settle();
     return page;

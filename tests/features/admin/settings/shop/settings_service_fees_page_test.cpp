@@ -1,4 +1,5 @@
 #include "features/admin/settings/shop/settings_service_fees_page.hpp"
+#include "app/hub_page_parts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ class SettingsServiceFeesPageTest : public ::testing::Test {
   SettingsServiceFeesPage* open(QSize size = {1280, 720}) {
     world = std::make_unique<MembersPageWorld>(size);
     world->hub.staffPermissionsProvider().set(permissions);
-    page = world->harness.mount(new SettingsServiceFeesPage({.hub = world->hub,
+    page = world->harness.mount(new SettingsServiceFeesPage({.shared = world->hub,
+                                                             .checks = settingChecksOver(world->hub),
                                                              .scheduler = world->harness.scheduler(),
                                                              .persistShopSettings =
                                                                  [this](ShopSettings next) {
