@@ -34,7 +34,28 @@ BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& rou
           .printDialog = parts_.printDialog,
           .http = parts_.http,
           .settings = parts_.shopSettings.hydration(),
-          .routing = router.routing()};
+          .routing = router.routing(),
+          .staffAccess = [&hub = parts_.hub]() -> StaffAccess {
+            return {.session = hub.sessionProvider,
+                    .permissions = hub.staffPermissionsProvider(),
+                    .isShopOwner = hub.isShopOwnerProvider()};
+          }};
+}
+
+// Over the hub's staff, session and rights, with the stores an owner's new
+// PIN goes through on the cloud shop password.
+StaffSaveService WorkspacePageComposition::staffSave() {
+  TillProviders& hub = parts_.hub;
+  return StaffSaveService(
+      {.staff = [&hub]() -> StaffStore& { return hub.staffStoreProvider(); },
+       .session = hub.sessionProvider,
+       .permissions = [&hub] { return hub.staffPermissionsProvider().value(); },
+       .isShopOwner = [&hub] { return hub.isShopOwnerProvider().value(); },
+       .saveShopSession = [&sessions =
+                               parts_.sessions](StoreSession session) { return sessions.saveShop(std::move(session)); },
+       .accounts = parts_.auth.accounts(),
+       .passwords = parts_.shopPassword,
+       .sessions = parts_.sessions});
 }
 
 void WorkspacePageComposition::registerPages(AppRouter& router) {
@@ -50,7 +71,16 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .routing = base.routing,
        .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { parts_.pushAccountPrivacy(from, go); },
        .signOutShop = [this] { parts_.auth.signOut(); }}));
-  registerBookkeepingPages(pages, base, reports);
+  registerBookkeepingPages(
+      pages, base,
+      {.reports = reports,
+       .expenses = [this]() -> ExpenseStore& { return parts_.hub.expenseStoreProvider(); },
+       .purchaseTax = [this]() -> PurchaseTaxStore& { return parts_.hub.purchaseTaxStoreProvider(); },
+       .purchaseTaxEntries = [this]() -> StateHolder<std::vector<PurchaseTaxEntry>>& {
+         return parts_.hub.purchaseTaxProvider();
+       },
+       .shares = [this]() -> AccountingShareStore& { return parts_.hub.accountingShareStoreProvider(); },
+       .sales = [this](const std::string& storeId) { return parts_.hub.saleQueueProvider().forStore(storeId); }});
   registerReportPages(pages, base, {.reports = reports, .coupons = parts_.receiptCoupons});
   registerCatalogPages(
       pages, base,
@@ -76,13 +106,15 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                             return parts_.auth.shelf().systemCategories();
                           }});
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
-  registerContactPages(pages, base);
-  registerNotificationPages(pages, base);
-  registerStaffPages(pages, base,
-                     staffSaveOver(parts_.hub, parts_.auth.accounts(), parts_.shopPassword, parts_.sessions,
-                                   [&sessions = parts_.sessions](StoreSession session) {
-                                     return sessions.saveShop(std::move(session));
-                                   }));
+  registerContactPages(
+      pages, base,
+      {.contacts = [this]() -> ServiceContactStore& { return parts_.hub.serviceContactStoreProvider(); },
+       .taxBuyers = [this]() -> TaxBuyerStore& { return parts_.hub.taxBuyerStoreProvider(); }});
+  registerNotificationPages(pages, base,
+                            [this]() -> NotificationStore& { return parts_.hub.notificationStoreProvider(); });
+  registerStaffPages(
+      pages, base,
+      {.staff = [this]() -> StaffStore& { return parts_.hub.staffStoreProvider(); }, .staffSave = staffSave()});
   registerSupportPages(pages, base, [this] {
     if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(parts_.documents);
     return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = parts_.preferences,

@@ -31,6 +31,7 @@
 #include "services/print/pdf/pdf_print_dialog.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/settings/till_menu.hpp"
+#include "services/staff/staff_save_service.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
 #include "services/support/firestore_support_cloud.hpp"
 #include "services/sync/cloud_sync_services.hpp"
@@ -83,6 +84,7 @@ class WorkspacePageComposition {
 
  private:
   BackOfficePageSources backOfficeSources(AppRouter& router);
+  StaffSaveService staffSave();
 
   WorkspacePageParts parts_;
   // Made at the first stock count page.

@@ -184,12 +184,15 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     AdminPurchaseTaxPage* page = nullptr;
     world.turn([&] {
-      page = new AdminPurchaseTaxPage({.hub = world.hub,
-                                       .reports = *world.reports,
-                                       .scheduler = world.loop,
-                                       .clock = world.clock,
-                                       .files = {},
-                                       .leave = [] {}});
+      page = new AdminPurchaseTaxPage(
+          {.shared = world.hub,
+           .entries = world.hub.purchaseTaxProvider(),
+           .store = [&]() -> PurchaseTaxStore& { return world.hub.purchaseTaxStoreProvider(); },
+           .reports = *world.reports,
+           .scheduler = world.loop,
+           .clock = world.clock,
+           .files = {},
+           .leave = [] {}});
       world.pages.navigator->push(page);
     });
     world.turn([&] { world.pages.window->repaint(); });

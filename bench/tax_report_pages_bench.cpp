@@ -247,8 +247,11 @@ void BM_TaxReportPages(benchmark::State& state) {
     world.settle();
     state.ResumeTiming();
     AdminNotificationsPage* log = nullptr;
-    world.turn(
-        [&] { world.pages.navigator->push(log = new AdminNotificationsPage({.hub = world.hub, .back = [] {}})); });
+    world.turn([&] {
+      world.pages.navigator->push(
+          log = new AdminNotificationsPage(
+              {.shared = world.hub, .notifications = world.hub.notificationStoreProvider(), .back = [] {}}));
+    });
     world.settle();
     world.turn([&] { world.pages.window->repaint(); });
     takeStep("notifications open");

@@ -11,6 +11,7 @@
 
 #include "core/io/text_files.hpp"
 #include "core/shell_errors.hpp"
+#include "features/admin/parts/staff_access.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -47,6 +48,13 @@ class SharePageWorld {
                                          .staffId = "st_1",
                                          .staffName = "แก้ว",
                                          .staffRole = StaffRole::owner});
+  }
+
+  // The signed-in staff member's rights as the back-office pages check them.
+  StaffAccess staffAccess() {
+    return {.session = hub.sessionProvider,
+            .permissions = hub.staffPermissionsProvider(),
+            .isShopOwner = hub.isShopOwnerProvider()};
   }
 
   TextFiles files() {
