@@ -129,7 +129,16 @@ ProductEditServices PageServicesComposition::productEditServices() {
 }
 
 MemberPagesServices PageServicesComposition::memberPagesServices() {
-  return {.hub = parts_.hub,
+  TillProviders& hub = parts_.hub;
+  return {.shared = hub,
+          .access = {.session = hub.sessionProvider,
+                     .permissions = hub.staffPermissionsProvider(),
+                     .isShopOwner = hub.isShopOwnerProvider()},
+          .till = tillStateAccessOf(hub),
+          .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+          .log = hub.shopNotificationLogProvider(),
+          .scheduler = parts_.scheduler,
+          .clock = hub.clock(),
           .printPointsSlip =
               [this](const MemberPointsEvent& event, const Member& member, const ShopSettings& settings) {
                 return parts_.hub.memberPointsSlipPrinterProvider().print(event, member, settings);

@@ -66,7 +66,10 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
       [this](auto go, auto push) { return buildTillPage(parts_.tillPage, std::move(go), std::move(push)); });
   registerSalesHistoryPages(pages, [this] { return parts_.pageServices.salesHistoryServices(); });
   router.useAdminHub(adminHubBuilder(
-      {.hub = parts_.hub,
+      {.shared = parts_.hub,
+       .access = base.staffAccess,
+       .notifications = [this]() -> NotificationStore& { return parts_.hub.notificationStoreProvider(); },
+       .log = [this]() -> ShopNotificationLog& { return parts_.hub.shopNotificationLogProvider(); },
        .pendingTillMenu = parts_.tillMenus.pendingTillMenuProvider,
        .routing = base.routing,
        .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { parts_.pushAccountPrivacy(from, go); },

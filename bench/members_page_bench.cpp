@@ -192,14 +192,16 @@ void BM_MembersPageWalk(benchmark::State& state) {
       figures.wall[name] = std::max(figures.wall[name], wall);
       bench::printLongTurns(till.loop, name);
     };
-    const MemberPagesServices services{.hub = till.hub,
-                                       .printPointsSlip = {},
-                                       .printCardSlip = {},
-                                       .previewCardPdf = {},
-                                       .joinUrl = {},
-                                       .files = {},
-                                       .push = {},
-                                       .back = {}};
+    TillProviders& hub = till.hub;
+    const MemberPagesServices services{.shared = hub,
+                                       .access = {.session = hub.sessionProvider,
+                                                  .permissions = hub.staffPermissionsProvider(),
+                                                  .isShopOwner = hub.isShopOwnerProvider()},
+                                       .till = tillStateAccessOf(hub),
+                                       .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+                                       .log = hub.shopNotificationLogProvider(),
+                                       .scheduler = hub.scheduler(),
+                                       .clock = hub.clock()};
     for (auto _ : state) {
       for (int walk = 0; walk < kWalks; ++walk) {
         // From the tap to the end of the turn that first paints the rows.

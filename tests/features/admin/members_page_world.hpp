@@ -26,29 +26,43 @@ inline Member shopMember(std::string id, std::optional<std::string> name, std::s
   return member;
 }
 
+// The members pages over a hub, as the page services composition gives them,
+// with nothing printed, previewed or linked.
+inline MemberPagesServices memberPagesOver(TillProviders& hub) {
+  return {.shared = hub,
+          .access = {.session = hub.sessionProvider,
+                     .permissions = hub.staffPermissionsProvider(),
+                     .isShopOwner = hub.isShopOwnerProvider()},
+          .till = tillStateAccessOf(hub),
+          .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+          .log = hub.shopNotificationLogProvider(),
+          .scheduler = hub.scheduler(),
+          .clock = hub.clock()};
+}
+
 class MembersPageWorld : public SharePageWorld {
  public:
   explicit MembersPageWorld(QSize size = {1280, 720}) : SharePageWorld(size) { signIn(); }
 
   MemberPagesServices services() {
-    return {.hub = hub,
-            .printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
+    MemberPagesServices services = memberPagesOver(hub);
+    services.printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
                                       const ShopSettings&) -> Future<bool> {
-              printedSlips.push_back(event.id + "/" + member.id);
-              if (slipFailure) return Future<bool>::failed(StateError(*slipFailure));
-              if (holdSlip) return heldSlip.future();
-              return Future<bool>::value(true);
-            },
-            .printCardSlip = [this](const Member& member, const ShopSettings&) -> Future<void> {
-              printedCards.push_back(member);
-              if (slipFailure) return Future<void>::failed(StateError(*slipFailure));
-              return Future<void>::done();
-            },
-            .previewCardPdf = {},
-            .joinUrl = [](std::string storeId) { return "https://tamberlo.test/m/" + storeId; },
-            .files = files(),
-            .push = [this](const std::string& location) { pushed.push_back(location); },
-            .back = [] {}};
+      printedSlips.push_back(event.id + "/" + member.id);
+      if (slipFailure) return Future<bool>::failed(StateError(*slipFailure));
+      if (holdSlip) return heldSlip.future();
+      return Future<bool>::value(true);
+    };
+    services.printCardSlip = [this](const Member& member, const ShopSettings&) -> Future<void> {
+      printedCards.push_back(member);
+      if (slipFailure) return Future<void>::failed(StateError(*slipFailure));
+      return Future<void>::done();
+    };
+    services.joinUrl = [](std::string storeId) { return "https://tamberlo.test/m/" + storeId; };
+    services.files = files();
+    services.push = [this](const std::string& location) { pushed.push_back(location); };
+    services.back = [] {};
+    return services;
   }
 
   void hold(const std::vector<Member>& members) {
