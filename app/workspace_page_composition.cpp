@@ -85,11 +85,14 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .shares = [this]() -> AccountingShareStore& { return parts_.hub.accountingShareStoreProvider(); },
        .sales = [this](const std::string& storeId) { return parts_.hub.saleQueueProvider().forStore(storeId); }});
   registerReportPages(pages, base, {.reports = reports, .coupons = parts_.receiptCoupons});
-  registerCatalogPages(
-      pages, base,
-      {.patches = parts_.auth.patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
-         return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
-       }});
+  registerCatalogPages(pages, base,
+                       {.patches = parts_.auth.patches(),
+                        .ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
+                        .openEditor =
+                            [this](QWidget* context, std::optional<Product> product) {
+                              return openProductEditor(context, parts_.pageServices.productEditServices(),
+                                                       std::move(product));
+                            }});
   registerStockPages(pages, base,
                      {.patches = parts_.auth.patches(),
                       .alerts = parts_.saleCompletion.alerts(),
@@ -103,7 +106,12 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                           [this](QWidget* context, const std::string& productId) {
                             return parts_.pageServices.openShopProductEditor(context, productId);
                           }});
-  registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
+  registerPriceTagPages(
+      pages, base,
+      {.printers = parts_.shopSettings.printers(),
+       .priceChecks = parts_.priceChecks,
+       .niimbot = [this]() -> NiimbotStickerPrinter& { return parts_.hub.niimbotStickerPrinterProvider(); },
+       .direct = [this]() -> DirectStickerPrinter& { return parts_.hub.directStickerPrinterProvider(); }});
   registerPromotionPages(pages, base,
                          {.patches = parts_.auth.patches(), .coupons = parts_.receiptCoupons, .categories = [this] {
                             return parts_.auth.shelf().systemCategories();

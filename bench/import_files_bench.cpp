@@ -176,7 +176,9 @@ void BM_ProductImport100k(benchmark::State& state) {
   for (auto _ : state) {
     AdminProductsPage* page = nullptr;
     bench::timedPageTurn(world.loop, [&] {
-      page = new AdminProductsPage({.hub = world.hub,
+      page = new AdminProductsPage({.shared = world.hub,
+                                    .ledger = world.hub.stockLedgerProvider(),
+                                    .clock = world.clock,
                                     .patches = world.patches,
                                     .scheduler = world.loop,
                                     .files = picking(world.loop, productFile())});

@@ -105,7 +105,25 @@ struct ListWorld : bench::BenchDeviceFolder {
     bench::pageUntil(loop, done, std::chrono::milliseconds(20), std::chrono::milliseconds(20));
   }
   ProductEditServices editServices() {
-    return {.hub = hub, .patches = patches, .alerts = alerts, .scheduler = loop, .codec = codec};
+    return {.shared = hub,
+            .access = {.session = hub.sessionProvider,
+                       .permissions = hub.staffPermissionsProvider(),
+                       .isShopOwner = hub.isShopOwnerProvider()},
+            .ledger = hub.stockLedgerProvider(),
+            .clock = clock,
+            .inCart = [](const std::string&) { return false; },
+            .saver = ProductSaveService({.catalog = hub.catalog,
+                                         .ledger = hub.stockLedgerProvider(),
+                                         .patches = patches,
+                                         .alerts = alerts,
+                                         .notifications = hub.shopNotificationLogProvider(),
+                                         .sound = hub.posSoundServiceProvider(),
+                                         .scheduler = loop,
+                                         .clock = clock,
+                                         .contributeToCentral = {}}),
+            .archiver = ProductArchiveService(patches, hub.catalog, [](const std::string&) { return true; }),
+            .scheduler = loop,
+            .codec = codec};
   }
 
   bench::TimedLoop loop;
@@ -169,7 +187,11 @@ void BM_ProductList100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     AdminProductsPage* page = nullptr;
     world.turn([&] {
-      page = new AdminProductsPage({.hub = world.hub, .patches = world.patches, .scheduler = world.loop});
+      page = new AdminProductsPage({.shared = world.hub,
+                                    .ledger = world.hub.stockLedgerProvider(),
+                                    .clock = world.clock,
+                                    .patches = world.patches,
+                                    .scheduler = world.loop});
       world.pages.navigator->push(page);
     });
     world.until([&] { return page->model()->rowCount() > 0; });

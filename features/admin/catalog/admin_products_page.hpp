@@ -11,6 +11,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "features/admin/catalog/product_list_rows.hpp"
 #include "platform/async/future.hpp"
+#include "platform/time/clock.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QComboBox;
@@ -29,10 +30,14 @@ class ProductSortSummary;
 class ProductThumbs;
 class Scheduler;
 class ShopProductPatchStore;
-class TillProviders;
+class StockLedger;
+struct TillSharedState;
 
 struct AdminProductsServices {
-  TillProviders& hub;
+  // The session and the catalogue.
+  TillSharedState& shared;
+  StockLedger& ledger;
+  Clock& clock;
   ShopProductPatchStore& patches;
   Scheduler& scheduler;
   TextFiles files;

@@ -11,7 +11,9 @@ void registerCatalogPages(WorkspacePageRegistry& pages, const BackOfficePageSour
     return new ProductsStockHubPage([push](const std::string& location) { push(location); });
   });
   pages.use(WorkspacePage::adminProductsPage, [base, catalog](const RouteMatch&, auto) {
-    return new AdminProductsPage({.hub = base.hub,
+    return new AdminProductsPage({.shared = base.shared,
+                                  .ledger = catalog.ledger(),
+                                  .clock = base.clock,
                                   .patches = catalog.patches,
                                   .scheduler = base.scheduler,
                                   .files = base.files(),

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/products_stock_hub_page.hpp"
 #include "features/admin/stock/stock_withdraw_page.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/http/qt_http_client.hpp"
@@ -124,11 +126,41 @@ class ProductPagesWorld {
     }
   }
 
+  // The editor as the page services composition gives it, with the central
+  // catalogue played by the test.
   ProductEditServices editServices(ProductDevice& device) {
+    TillProviders& hub = device.hub;
     return {
-        .hub = device.hub,
-        .patches = device.patches,
-        .alerts = device.alerts,
+        .shared = hub,
+        .access = {.session = hub.sessionProvider,
+                   .permissions = hub.staffPermissionsProvider(),
+                   .isShopOwner = hub.isShopOwnerProvider()},
+        .ledger = hub.stockLedgerProvider(),
+        .clock = hub.clock(),
+        .inCart =
+            [&hub](const std::string& productId) {
+              const auto& lines = hub.tillCartProvider().state().lines;
+              return std::any_of(lines.begin(), lines.end(),
+                                 [&](const CartLine& line) { return line.productId == productId; });
+            },
+        .saver = ProductSaveService({.catalog = hub.catalog,
+                                     .ledger = hub.stockLedgerProvider(),
+                                     .patches = device.patches,
+                                     .alerts = device.alerts,
+                                     .notifications = hub.shopNotificationLogProvider(),
+                                     .sound = hub.posSoundServiceProvider(),
+                                     .scheduler = harness.scheduler(),
+                                     .clock = hub.clock(),
+                                     .contributeToCentral =
+                                         [this](Product p) {
+                                           contributed.push_back(p);
+                                           return Future<void>::done();
+                                         }}),
+        .archiver = ProductArchiveService(device.patches, hub.catalog,
+                                          [&hub](const std::string& storeId) {
+                                            const auto& session = hub.sessionProvider.value();
+                                            return session && session->storeId == storeId;
+                                          }),
         .scheduler = harness.scheduler(),
         .codec = device.codec,
         .picker = device.picker,
@@ -140,15 +172,12 @@ class ProductPagesWorld {
           lookups.push_back(code);
           return central;
         },
-        .contributeToCentral =
-            [this](Product p) {
-              contributed.push_back(p);
-              return Future<void>::done();
-            },
         .scanBarcode = [this](QWidget*) { return Future<std::optional<std::string>>::value(scanAnswer); }};
   }
   AdminProductsServices listServices(ProductDevice& device) {
-    return {.hub = device.hub,
+    return {.shared = device.hub,
+            .ledger = device.hub.stockLedgerProvider(),
+            .clock = device.hub.clock(),
             .patches = device.patches,
             .scheduler = harness.scheduler(),
             .files = files(),

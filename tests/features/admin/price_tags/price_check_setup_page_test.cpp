@@ -64,7 +64,7 @@ class PriceCheckPageWorld {
   }
 
   PriceCheckSetupPage* open() {
-    page = harness.mount(new PriceCheckSetupPage({.hub = hub,
+    page = harness.mount(new PriceCheckSetupPage({.shared = hub,
                                                   .store = providers.priceCheckStoreProvider(),
                                                   .links = providers.priceCheckLinkProvider(),
                                                   .scheduler = harness.scheduler(),

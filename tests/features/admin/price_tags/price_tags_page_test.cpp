@@ -158,7 +158,9 @@ class PriceTagsWorld {
   }
 
   AdminPriceTagsPage* open() {
-    page = harness.mount(new AdminPriceTagsPage({.hub = hub,
+    page = harness.mount(new AdminPriceTagsPage({.shared = hub,
+                                                 .niimbot = hub.niimbotStickerPrinterProvider(),
+                                                 .direct = hub.directStickerPrinterProvider(),
                                                  .scheduler = harness.scheduler(),
                                                  .fileDialogs = files,
                                                  .printDialog = printDialog,
