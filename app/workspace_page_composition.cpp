@@ -84,7 +84,19 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        },
        .shares = [this]() -> AccountingShareStore& { return parts_.hub.accountingShareStoreProvider(); },
        .sales = [this](const std::string& storeId) { return parts_.hub.saleQueueProvider().forStore(storeId); }});
-  registerReportPages(pages, base, {.reports = reports, .coupons = parts_.receiptCoupons});
+  TillProviders& hub = parts_.hub;
+  registerReportPages(
+      pages, base,
+      {.reports = reports,
+       .stores = {
+           .shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
+           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+           .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
+           .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
+           .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
+           .ledger = [&hub]() -> StockLedger& { return hub.stockLedgerProvider(); }},
+       .logger = hub.logger(),
+       .coupons = parts_.receiptCoupons});
   registerCatalogPages(pages, base,
                        {.patches = parts_.auth.patches(),
                         .ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },

@@ -24,6 +24,7 @@
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -146,10 +147,13 @@ struct TaxPagesWorld : TaxPagesApplication {
     if (!writes.empty()) cloud.cloudStore.commit(writes);
   }
   ReportPageServices services() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .access = testing::staffAccessOf(hub),
+            .stores = testing::reportStoresOf(hub),
             .reports = reports,
             .scheduler = loop,
             .clock = clock,
+            .logger = hub.logger(),
             .files = {},
             .go = [](const std::string&) {},
             .push = [](const std::string&) {}};

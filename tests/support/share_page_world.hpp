@@ -11,11 +11,11 @@
 
 #include "core/io/text_files.hpp"
 #include "core/shell_errors.hpp"
-#include "features/admin/parts/staff_access.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -51,11 +51,7 @@ class SharePageWorld {
   }
 
   // The signed-in staff member's rights as the back-office pages check them.
-  StaffAccess staffAccess() {
-    return {.session = hub.sessionProvider,
-            .permissions = hub.staffPermissionsProvider(),
-            .isShopOwner = hub.isShopOwnerProvider()};
-  }
+  StaffAccess staffAccess() { return staffAccessOf(hub); }
 
   TextFiles files() {
     return {.pick = [this]() -> Future<PickedText> {
