@@ -115,7 +115,7 @@ ShopSalesDashboard::ShopSalesDashboard(ReportPageServices& services, QWidget* pa
 void ShopSalesDashboard::watchRange() {
   rangeWatches_.clear();
   // The old range's source goes once nothing holds it.
-  sales_.emplace(s_.reports.dashboardSales({chart_.start(), chart_.endExclusive()}));
+  sales_ = s_.reports.dashboardSales({chart_.start(), chart_.endExclusive()});
   rangeWatches_.push_back(sales_->state().listen([this](const ReportSalesState&) { showState(); }));
   rangeWatches_.push_back(sales_->sales().listen([this](const ReportSalesList&) { schedule(); }));
   showState();
