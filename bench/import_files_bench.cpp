@@ -26,6 +26,7 @@
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/members/member_row_store.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -222,7 +223,15 @@ void BM_MemberImport10k(benchmark::State& state) {
     for (auto _ : state) {
       AdminMembersPage* page = nullptr;
       bench::timedPageTurn(till.loop, [&] {
-        page = new AdminMembersPage({.hub = till.hub, .files = picking(till.loop, memberFile())});
+        TillProviders& hub = till.hub;
+        page = new AdminMembersPage({.shared = hub,
+                                     .access = testing::staffAccessOf(hub),
+                                     .till = tillStateAccessOf(hub),
+                                     .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+                                     .log = hub.shopNotificationLogProvider(),
+                                     .scheduler = hub.scheduler(),
+                                     .clock = hub.clock(),
+                                     .files = picking(till.loop, memberFile())});
         pages.navigator->push(page);
       });
       bench::settlePage(till.loop);

@@ -20,6 +20,7 @@
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "services/members/member_row_store.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -194,9 +195,7 @@ void BM_MembersPageWalk(benchmark::State& state) {
     };
     TillProviders& hub = till.hub;
     const MemberPagesServices services{.shared = hub,
-                                       .access = {.session = hub.sessionProvider,
-                                                  .permissions = hub.staffPermissionsProvider(),
-                                                  .isShopOwner = hub.isShopOwnerProvider()},
+                                       .access = testing::staffAccessOf(hub),
                                        .till = tillStateAccessOf(hub),
                                        .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
                                        .log = hub.shopNotificationLogProvider(),

@@ -22,6 +22,7 @@
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -106,9 +107,7 @@ struct ListWorld : bench::BenchDeviceFolder {
   }
   ProductEditServices editServices() {
     return {.shared = hub,
-            .access = {.session = hub.sessionProvider,
-                       .permissions = hub.staffPermissionsProvider(),
-                       .isShopOwner = hub.isShopOwnerProvider()},
+            .access = testing::staffAccessOf(hub),
             .ledger = hub.stockLedgerProvider(),
             .clock = clock,
             .inCart = [](const std::string&) { return false; },

@@ -10,6 +10,7 @@
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_history_list.hpp"
 #include "features/admin/members/member_points_page.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/share_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -30,9 +31,7 @@ inline Member shopMember(std::string id, std::optional<std::string> name, std::s
 // with nothing printed, previewed or linked.
 inline MemberPagesServices memberPagesOver(TillProviders& hub) {
   return {.shared = hub,
-          .access = {.session = hub.sessionProvider,
-                     .permissions = hub.staffPermissionsProvider(),
-                     .isShopOwner = hub.isShopOwnerProvider()},
+          .access = staffAccessOf(hub),
           .till = tillStateAccessOf(hub),
           .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
           .log = hub.shopNotificationLogProvider(),

@@ -29,6 +29,7 @@
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/scripted_image_picker.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -132,9 +133,7 @@ class ProductPagesWorld {
     TillProviders& hub = device.hub;
     return {
         .shared = hub,
-        .access = {.session = hub.sessionProvider,
-                   .permissions = hub.staffPermissionsProvider(),
-                   .isShopOwner = hub.isShopOwnerProvider()},
+        .access = staffAccessOf(hub),
         .ledger = hub.stockLedgerProvider(),
         .clock = hub.clock(),
         .inCart =

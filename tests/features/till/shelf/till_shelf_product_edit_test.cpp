@@ -10,6 +10,7 @@
 #include "services/media/product_image_codec.hpp"
 #include "services/stock/inventory_alerts.hpp"
 #include "tests/features/till/till_page_world.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -37,9 +38,7 @@ TEST(TillShelfProductEditTest, TheCardsPencilOpensTheEditorAndASaveReachesTheShe
       opened.push_back(product.id);
       return openProductEditor(context,
                                {.shared = world.hub,
-                                .access = {.session = world.hub.sessionProvider,
-                                           .permissions = world.hub.staffPermissionsProvider(),
-                                           .isShopOwner = world.hub.isShopOwnerProvider()},
+                                .access = testing::staffAccessOf(world.hub),
                                 .ledger = world.hub.stockLedgerProvider(),
                                 .clock = world.clock,
                                 .inCart = [](const std::string&) { return false; },
