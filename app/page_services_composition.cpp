@@ -157,12 +157,19 @@ ProductEditServices PageServicesComposition::productEditServices() {
 
 MemberPagesServices PageServicesComposition::memberPagesServices() {
   TillProviders& hub = parts_.hub;
+  const TillStateAccess till = tillStateAccessOf(hub);
   return {.shared = hub,
           .access = {.session = hub.sessionProvider,
                      .permissions = hub.staffPermissionsProvider(),
                      .isShopOwner = hub.isShopOwnerProvider()},
-          .till = tillStateAccessOf(hub),
-          .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+          .till = till,
+          .import = MemberImport(
+              {.scheduler = parts_.scheduler,
+               .clock = hub.clock(),
+               .members = hub.membersProvider,
+               .pointsHistory = hub.memberPointsHistoryProvider,
+               .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+               .changed = [cart = till.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
           .log = hub.shopNotificationLogProvider(),
           .scheduler = parts_.scheduler,
           .clock = hub.clock(),

@@ -98,8 +98,15 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .logger = hub.logger(),
        .coupons = parts_.receiptCoupons});
   registerCatalogPages(pages, base,
-                       {.patches = parts_.auth.patches(),
-                        .ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
+                       {.ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
+                        .productImport =
+                            [this] {
+                              return ProductImport({.scheduler = parts_.scheduler,
+                                                    .clock = parts_.clock,
+                                                    .catalog = parts_.hub.catalog,
+                                                    .ledger = parts_.hub.stockLedgerProvider(),
+                                                    .patches = parts_.auth.patches()});
+                            },
                         .openEditor =
                             [this](QWidget* context, std::optional<Product> product) {
                               return openProductEditor(context, parts_.pageServices.productEditServices(),

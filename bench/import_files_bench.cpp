@@ -180,7 +180,11 @@ void BM_ProductImport100k(benchmark::State& state) {
       page = new AdminProductsPage({.shared = world.hub,
                                     .ledger = world.hub.stockLedgerProvider(),
                                     .clock = world.clock,
-                                    .patches = world.patches,
+                                    .import = ProductImport({.scheduler = world.loop,
+                                                             .clock = world.clock,
+                                                             .catalog = world.hub.catalog,
+                                                             .ledger = world.hub.stockLedgerProvider(),
+                                                             .patches = world.patches}),
                                     .scheduler = world.loop,
                                     .files = picking(world.loop, productFile())});
       world.pages.navigator->push(page);
@@ -224,14 +228,22 @@ void BM_MemberImport10k(benchmark::State& state) {
       AdminMembersPage* page = nullptr;
       bench::timedPageTurn(till.loop, [&] {
         TillProviders& hub = till.hub;
-        page = new AdminMembersPage({.shared = hub,
-                                     .access = testing::staffAccessOf(hub),
-                                     .till = tillStateAccessOf(hub),
-                                     .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
-                                     .log = hub.shopNotificationLogProvider(),
-                                     .scheduler = hub.scheduler(),
-                                     .clock = hub.clock(),
-                                     .files = picking(till.loop, memberFile())});
+        page = new AdminMembersPage(
+            {.shared = hub,
+             .access = testing::staffAccessOf(hub),
+             .till = tillStateAccessOf(hub),
+             .import = MemberImport(
+                 {.scheduler = hub.scheduler(),
+                  .clock = hub.clock(),
+                  .members = hub.membersProvider,
+                  .pointsHistory = hub.memberPointsHistoryProvider,
+                  .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+                  .changed = [cart = tillStateAccessOf(hub).cart](
+                                 const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
+             .log = hub.shopNotificationLogProvider(),
+             .scheduler = hub.scheduler(),
+             .clock = hub.clock(),
+             .files = picking(till.loop, memberFile())});
         pages.navigator->push(page);
       });
       bench::settlePage(till.loop);

@@ -189,7 +189,11 @@ void BM_ProductList100k(benchmark::State& state) {
       page = new AdminProductsPage({.shared = world.hub,
                                     .ledger = world.hub.stockLedgerProvider(),
                                     .clock = world.clock,
-                                    .patches = world.patches,
+                                    .import = ProductImport({.scheduler = world.loop,
+                                                             .clock = world.clock,
+                                                             .catalog = world.hub.catalog,
+                                                             .ledger = world.hub.stockLedgerProvider(),
+                                                             .patches = world.patches}),
                                     .scheduler = world.loop});
       world.pages.navigator->push(page);
     });

@@ -21,7 +21,6 @@
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/import/product_import.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/stock/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -499,11 +498,7 @@ Future<void> AdminProductsPage::runImport() {
   if (!yes || !alive.lock()) co_return;
   importing_ = true;
   // The import goes on when the page closes meanwhile.
-  ProductImport import({.scheduler = services.scheduler,
-                        .clock = services.clock,
-                        .catalog = services.shared.catalog,
-                        .ledger = services.ledger,
-                        .patches = services.patches});
+  ProductImport import = services.import;
   const ProductImportResult result =
       co_await import.run(shop, std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows));
   if (!alive.lock()) co_return;

@@ -12,6 +12,7 @@
 #include "features/admin/catalog/product_list_rows.hpp"
 #include "platform/async/future.hpp"
 #include "platform/time/clock.hpp"
+#include "services/catalog/import/product_import.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QComboBox;
@@ -29,7 +30,6 @@ class ProductListView;
 class ProductSortSummary;
 class ProductThumbs;
 class Scheduler;
-class ShopProductPatchStore;
 class StockLedger;
 struct TillSharedState;
 
@@ -38,7 +38,8 @@ struct AdminProductsServices {
   TillSharedState& shared;
   StockLedger& ledger;
   Clock& clock;
-  ShopProductPatchStore& patches;
+  // A product file into the catalogue, stored as patches first.
+  ProductImport import;
   Scheduler& scheduler;
   TextFiles files;
   // Thumbnails at a web address.

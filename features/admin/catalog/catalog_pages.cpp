@@ -14,7 +14,7 @@ void registerCatalogPages(WorkspacePageRegistry& pages, const BackOfficePageSour
     return new AdminProductsPage({.shared = base.shared,
                                   .ledger = catalog.ledger(),
                                   .clock = base.clock,
-                                  .patches = catalog.patches,
+                                  .import = catalog.productImport(),
                                   .scheduler = base.scheduler,
                                   .files = base.files(),
                                   .pictures = &base.http,

@@ -17,7 +17,6 @@
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_photo_card.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/catalog/product_barcode_generator.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"

@@ -31,14 +31,12 @@ namespace tamberlo {
 
 class HttpClient;
 class ImagePicker;
-class InventoryAlerts;
 class PosChip;
 class ProductImageCodec;
 class ProductOptionToggle;
 class ProductPhotoCard;
 class ProductProfitHintView;
 class Scheduler;
-class ShopProductPatchStore;
 
 // What the product editor reaches.
 struct ProductEditServices {

@@ -291,13 +291,7 @@ void AdminMembersPage::applyImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>>
   if (!session) return;
   QPointer<AdminMembersPage> self(this);
   importing_ = true;
-  MemberImport import(
-      {.scheduler = services_.scheduler,
-       .clock = services_.clock,
-       .members = services_.shared.membersProvider,
-       .pointsHistory = services_.shared.memberPointsHistoryProvider,
-       .store = services_.store,
-       .changed = [cart = till_.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }});
+  MemberImport import = services_.import;
   import.run(*session, std::shared_ptr<const std::vector<MemberCsvRow>>(read, &read->rows))
       .onComplete([self](const Future<MemberImportResult>& done) {
         if (!self) return;

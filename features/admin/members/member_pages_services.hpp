@@ -14,7 +14,7 @@
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/time/clock.hpp"
-#include "services/members/member_store.hpp"
+#include "services/members/member_import.hpp"
 #include "services/notifications/shop_notification_log.hpp"
 
 class QWidget;
@@ -28,8 +28,8 @@ struct MemberPagesServices {
   StaffAccess access;
   // The members' writes, and the cart whose member follows them.
   TillStateAccess till;
-  // The run's member store, reached by an import.
-  std::function<MemberStore&()> store;
+  // A member file into the shop's members.
+  MemberImport import;
   // Where a credit change is logged.
   ShopNotificationLog& log;
   Scheduler& scheduler;

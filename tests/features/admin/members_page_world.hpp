@@ -30,10 +30,17 @@ inline Member shopMember(std::string id, std::optional<std::string> name, std::s
 // The members pages over a hub, as the page services composition gives them,
 // with nothing printed, previewed or linked.
 inline MemberPagesServices memberPagesOver(TillProviders& hub) {
+  const TillStateAccess till = tillStateAccessOf(hub);
   return {.shared = hub,
           .access = staffAccessOf(hub),
-          .till = tillStateAccessOf(hub),
-          .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+          .till = till,
+          .import = MemberImport(
+              {.scheduler = hub.scheduler(),
+               .clock = hub.clock(),
+               .members = hub.membersProvider,
+               .pointsHistory = hub.memberPointsHistoryProvider,
+               .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+               .changed = [cart = till.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
           .log = hub.shopNotificationLogProvider(),
           .scheduler = hub.scheduler(),
           .clock = hub.clock()};
