@@ -5,6 +5,7 @@
 #include "app/page_services_composition.hpp"
 
 #include "app/app_router.hpp"
+#include "app/staff_access_over.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
@@ -115,9 +116,7 @@ ProductEditServices PageServicesComposition::productEditServices() {
   ShopProductPatchStore& patches = parts_.auth().patches();
   return {
       .shared = hub,
-      .access = {.session = hub.sessionProvider,
-                 .permissions = hub.staffPermissionsProvider(),
-                 .isShopOwner = hub.isShopOwnerProvider()},
+      .access = staffAccessOver(hub),
       .ledger = hub.stockLedgerProvider(),
       .clock = hub.clock(),
       .inCart =
@@ -159,9 +158,7 @@ MemberPagesServices PageServicesComposition::memberPagesServices() {
   TillProviders& hub = parts_.hub;
   const TillStateAccess till = tillStateAccessOf(hub);
   return {.shared = hub,
-          .access = {.session = hub.sessionProvider,
-                     .permissions = hub.staffPermissionsProvider(),
-                     .isShopOwner = hub.isShopOwnerProvider()},
+          .access = staffAccessOver(hub),
           .till = till,
           .import = MemberImport(
               {.scheduler = parts_.scheduler,

@@ -1,6 +1,7 @@
 #include "app/workspace_page_composition.hpp"
 
 #include "app/app_router.hpp"
+#include "app/staff_access_over.hpp"
 #include "features/admin/bookkeeping/bookkeeping_pages.hpp"
 #include "features/admin/catalog/catalog_pages.hpp"
 #include "features/admin/contacts/contact_pages.hpp"
@@ -20,6 +21,30 @@
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {
+namespace {
+
+// Each store reached through the hub when a page first reads it.
+BookkeepingPageStores bookkeepingStoresOver(TillProviders& hub, std::function<ReportDataHolders&()> reports) {
+  return {.reports = std::move(reports),
+          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+          .purchaseTax = [&hub]() -> PurchaseTaxStore& { return hub.purchaseTaxStoreProvider(); },
+          .purchaseTaxEntries = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& {
+            return hub.purchaseTaxProvider();
+          },
+          .shares = [&hub]() -> AccountingShareStore& { return hub.accountingShareStoreProvider(); },
+          .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); }};
+}
+
+ReportStores reportStoresOver(TillProviders& hub) {
+  return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
+          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+          .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
+          .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
+          .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
+          .ledger = [&hub]() -> StockLedger& { return hub.stockLedgerProvider(); }};
+}
+
+}  // namespace
 
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
 
@@ -35,11 +60,7 @@ BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& rou
           .http = parts_.http,
           .settings = parts_.shopSettings.hydration(),
           .routing = router.routing(),
-          .staffAccess = [&hub = parts_.hub]() -> StaffAccess {
-            return {.session = hub.sessionProvider,
-                    .permissions = hub.staffPermissionsProvider(),
-                    .isShopOwner = hub.isShopOwnerProvider()};
-          }};
+          .staffAccess = [&hub = parts_.hub] { return staffAccessOver(hub); }};
 }
 
 // Over the hub's staff, session and rights, with the stores an owner's new
@@ -74,29 +95,12 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .routing = base.routing,
        .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { parts_.pushAccountPrivacy(from, go); },
        .signOutShop = [this] { parts_.auth.signOut(); }}));
-  registerBookkeepingPages(
-      pages, base,
-      {.reports = reports,
-       .expenses = [this]() -> ExpenseStore& { return parts_.hub.expenseStoreProvider(); },
-       .purchaseTax = [this]() -> PurchaseTaxStore& { return parts_.hub.purchaseTaxStoreProvider(); },
-       .purchaseTaxEntries = [this]() -> StateHolder<std::vector<PurchaseTaxEntry>>& {
-         return parts_.hub.purchaseTaxProvider();
-       },
-       .shares = [this]() -> AccountingShareStore& { return parts_.hub.accountingShareStoreProvider(); },
-       .sales = [this](const std::string& storeId) { return parts_.hub.saleQueueProvider().forStore(storeId); }});
-  TillProviders& hub = parts_.hub;
-  registerReportPages(
-      pages, base,
-      {.reports = reports,
-       .stores = {
-           .shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
-           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
-           .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
-           .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
-           .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
-           .ledger = [&hub]() -> StockLedger& { return hub.stockLedgerProvider(); }},
-       .logger = hub.logger(),
-       .coupons = parts_.receiptCoupons});
+  registerBookkeepingPages(pages, base, bookkeepingStoresOver(parts_.hub, reports));
+  registerReportPages(pages, base,
+                      {.reports = reports,
+                       .stores = reportStoresOver(parts_.hub),
+                       .logger = parts_.hub.logger(),
+                       .coupons = parts_.receiptCoupons});
   registerCatalogPages(pages, base,
                        {.ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
                         .productImport =

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/shell_errors.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_photo_card.hpp"
 #include "platform/state/qt_subscription.hpp"

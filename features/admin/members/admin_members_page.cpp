@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/shell_errors.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/members/member_action_page.hpp"
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_page_texts.hpp"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/price_tags/price_tag_list.hpp"
 #include "features/admin/price_tags/price_tag_names.hpp"
 #include "features/admin/price_tags/price_tag_print_run.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
