@@ -35,13 +35,14 @@ BookkeepingPageStores bookkeepingStoresOver(TillProviders& hub, std::function<Re
           .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); }};
 }
 
-ReportStores reportStoresOver(TillProviders& hub) {
+ReportStores reportStoresOver(TillProviders& hub, Scheduler& scheduler) {
   return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
           .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
           .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
           .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
-          .ledger = [&hub]() -> StockLedger& { return hub.stockLedgerProvider(); }};
+          .tables = [&hub,
+                     &scheduler] { return ShopReportTableService(scheduler, hub.stockLedgerProvider(), hub.catalog); }};
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
   registerBookkeepingPages(pages, base, bookkeepingStoresOver(parts_.hub, reports));
   registerReportPages(pages, base,
                       {.reports = reports,
-                       .stores = reportStoresOver(parts_.hub),
+                       .stores = reportStoresOver(parts_.hub, parts_.scheduler),
                        .logger = parts_.hub.logger(),
                        .coupons = parts_.receiptCoupons});
   registerCatalogPages(pages, base,

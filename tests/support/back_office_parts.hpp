@@ -19,7 +19,7 @@ inline ReportStores reportStoresOf(TillProviders& hub) {
           .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
           .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
           .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
-          .ledger = [&hub]() -> StockLedger& { return hub.stockLedgerProvider(); }};
+          .tables = [&hub] { return ShopReportTableService(hub.scheduler(), hub.stockLedgerProvider(), hub.catalog); }};
 }
 
 }  // namespace tamberlo::testing

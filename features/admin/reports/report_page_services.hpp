@@ -12,8 +12,8 @@
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
+#include "services/reports/shop_report_table_service.hpp"
 #include "services/shift/shift_store.hpp"
-#include "services/stock/stock_ledger.hpp"
 #include "services/stores/after_sales_store.hpp"
 #include "services/stores/expense_store.hpp"
 #include "services/stores/stock_withdraw_store.hpp"
@@ -29,7 +29,8 @@ struct ReportStores {
   std::function<StockWithdrawStore&()> withdrawals;
   std::function<AfterSalesStore&()> afterSales;
   std::function<StateHolder<std::vector<PurchaseTaxEntry>>&()> purchaseTax;
-  std::function<StockLedger&()> ledger;
+  // The shop report's table builds, over the ledger and the catalogue.
+  std::function<ShopReportTableService()> tables;
 };
 
 // What the report pages read and reach: the shared holders, the signed-in

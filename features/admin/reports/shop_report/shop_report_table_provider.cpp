@@ -119,9 +119,7 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
   if (kind_ == ShopReportKind::purchaseTax) {
     inputs.purchaseTax = std::make_shared<const std::vector<PurchaseTaxEntry>>(s_.stores.purchaseTax().value());
   }
-  const SharedShopReportTable built =
-      co_await ShopReportTableService(s_.scheduler, s_.stores.ledger(), s_.shared.catalog)
-          .build(kind_, std::move(sources), wanted);
+  const SharedShopReportTable built = co_await s_.stores.tables().build(kind_, std::move(sources), wanted);
   if (!wanted()) co_return;
   building_ = false;
   table_.set(built);
