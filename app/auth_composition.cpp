@@ -30,6 +30,24 @@ std::function<Bytes()> seedAssetReader(const AssetBundle& assets) {
   };
 }
 
+// Each store reached through the hub when a sign-in first reaches it.
+AuthStores authStoresOf(TillProviders& hub) {
+  return {.sales = [&hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
+          .heldBills = [&hub]() -> HeldBillsNotifier& { return hub.heldBillsProvider(); },
+          .cart = [&hub]() -> TillController& { return hub.tillCartProvider(); },
+          .staff = [&hub]() -> StaffStore& { return hub.staffStoreProvider(); },
+          .log = [&hub]() -> ShopNotificationLog& { return hub.shopNotificationLogProvider(); },
+          .receiptPrinter = [&hub]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
+          .members = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+          .taxBuyers = [&hub]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
+          .contacts = [&hub]() -> ServiceContactStore& { return hub.serviceContactStoreProvider(); },
+          .shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
+          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+          .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
+          .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
+          .notifications = [&hub]() -> NotificationStore& { return hub.notificationStoreProvider(); }};
+}
+
 // The partner shop's members, once the member store is read.
 Future<void> publishShopMembers(TillProviders& hub, std::string storeId) {
   Future<void> hydrated = hub.memberStoreProvider().hydrate();
@@ -135,7 +153,8 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
            .scheduler = parts.cloud.scheduler,
            .clock = parts.cloud.clock,
            .logger = parts.cloud.logger}),
-      context_{.hub = parts.hub,
+      context_{.shared = parts.hub,
+               .stores = authStoresOf(parts.hub),
                .shelf = shelf_,
                .coordinator = coordinator_,
                .catalog = catalog_,
@@ -192,7 +211,8 @@ QWidget* AuthComposition::demoDaily(QWidget* child, std::function<void()> onRese
 
 QWidget* AuthComposition::system(QWidget* child) {
   CloudSyncServices& cloud = parts_.cloud;
-  return new SystemRuntime({.hub = parts_.hub,
+  return new SystemRuntime({.shared = parts_.hub,
+                            .sales = [&hub = parts_.hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
                             .preferences = parts_.preferences,
                             .documents = cloud.cloud.documents,
                             .scope = cloud.scope,

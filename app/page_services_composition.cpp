@@ -1,15 +1,18 @@
 #include <QApplication>
 #include <QClipboard>
+#include <algorithm>
 
 #include "app/page_services_composition.hpp"
 
 #include "app/app_router.hpp"
 #include "app/bill_services_composition.hpp"
 #include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "app/till_screen_sources.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "features/till/history/sale_return_page.hpp"
 #include "features/till/members/member_picker.hpp"
 #include "services/print/member_cards/member_card_pdf.hpp"
@@ -144,10 +147,37 @@ Future<void> PageServicesComposition::openShopProductEditor(QWidget* context, co
 }
 
 ProductEditServices PageServicesComposition::productEditServices() {
+  TillProviders& hub = parts_.hub;
+  ShopProductPatchStore& patches = parts_.auth().patches();
   return {
-      .hub = parts_.hub,
-      .patches = parts_.auth().patches(),
-      .alerts = parts_.saleCompletion.alerts(),
+      .shared = hub,
+      .access = staffAccessOver(hub),
+      .ledger = hub.stockLedgerProvider(),
+      .clock = hub.clock(),
+      .inCart =
+          [&hub](const std::string& productId) {
+            const auto& lines = hub.tillCartProvider().state().lines;
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const CartLine& line) { return line.productId == productId; });
+          },
+      .saver = ProductSaveService({.catalog = hub.catalog,
+                                   .ledger = hub.stockLedgerProvider(),
+                                   .patches = patches,
+                                   .alerts = parts_.saleCompletion.alerts(),
+                                   .notifications = hub.shopNotificationLogProvider(),
+                                   .sound = hub.posSoundServiceProvider(),
+                                   .scheduler = parts_.scheduler,
+                                   .clock = hub.clock(),
+                                   .contributeToCentral =
+                                       [this](Product product) {
+                                         return parts_.auth().centralImages().contributeProductEditToCentral(
+                                             std::move(product));
+                                       }}),
+      .archiver = ProductArchiveService(patches, hub.catalog,
+                                        [&hub](const std::string& storeId) {
+                                          const auto& session = hub.sessionProvider.value();
+                                          return session && session->storeId == storeId;
+                                        }),
       .scheduler = parts_.scheduler,
       .codec = parts_.auth().photoCodec(),
       .picker = std::make_shared<FileDialogImagePicker>(parts_.window()),
@@ -156,15 +186,25 @@ ProductEditServices PageServicesComposition::productEditServices() {
       .hydratePlatform = [this] { return parts_.auth().platformStoreProvider().hydrate(); },
       .lookupCentral =
           [this](const std::string& code) { return parts_.auth().centralImages().lookupCentralProductByBarcode(code); },
-      .contributeToCentral =
-          [this](Product product) {
-            return parts_.auth().centralImages().contributeProductEditToCentral(std::move(product));
-          },
       .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }};
 }
 
 MemberPagesServices PageServicesComposition::memberPagesServices() {
-  return {.hub = parts_.hub,
+  TillProviders& hub = parts_.hub;
+  const TillStateAccess till = tillStateAccessOf(hub);
+  return {.shared = hub,
+          .access = staffAccessOver(hub),
+          .till = till,
+          .import = MemberImport(
+              {.scheduler = parts_.scheduler,
+               .clock = hub.clock(),
+               .members = hub.membersProvider,
+               .pointsHistory = hub.memberPointsHistoryProvider,
+               .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+               .changed = [cart = till.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
+          .log = hub.shopNotificationLogProvider(),
+          .scheduler = parts_.scheduler,
+          .clock = hub.clock(),
           .printPointsSlip =
               [this](const MemberPointsEvent& event, const Member& member, const ShopSettings& settings) {
                 return parts_.hub.memberPointsSlipPrinterProvider().print(event, member, settings);

@@ -2,6 +2,7 @@
 
 #include "app/app_router.hpp"
 #include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "features/admin/bookkeeping/bookkeeping_pages.hpp"
 #include "features/admin/catalog/catalog_pages.hpp"
 #include "features/admin/contacts/contact_pages.hpp"
@@ -21,6 +22,31 @@
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {
+namespace {
+
+// Each store reached through the hub when a page first reads it.
+BookkeepingPageStores bookkeepingStoresOver(TillProviders& hub, std::function<ReportDataHolders&()> reports) {
+  return {.reports = std::move(reports),
+          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+          .purchaseTax = [&hub]() -> PurchaseTaxStore& { return hub.purchaseTaxStoreProvider(); },
+          .purchaseTaxEntries = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& {
+            return hub.purchaseTaxProvider();
+          },
+          .shares = [&hub]() -> AccountingShareStore& { return hub.accountingShareStoreProvider(); },
+          .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); }};
+}
+
+ReportStores reportStoresOver(TillProviders& hub, Scheduler& scheduler) {
+  return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
+          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+          .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
+          .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
+          .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
+          .tables = [&hub,
+                     &scheduler] { return ShopReportTableService(scheduler, hub.stockLedgerProvider(), hub.catalog); }};
+}
+
+}  // namespace
 
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
 
@@ -50,7 +76,24 @@ BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& rou
           .printDialog = parts_.printDialog,
           .http = parts_.http,
           .settings = parts_.shopSettings.hydration(),
-          .routing = router.routing()};
+          .routing = router.routing(),
+          .staffAccess = [&hub = parts_.hub] { return staffAccessOver(hub); }};
+}
+
+// Over the hub's staff, session and rights, with the stores an owner's new
+// PIN goes through on the cloud shop password.
+StaffSaveService WorkspacePageComposition::staffSave() {
+  TillProviders& hub = parts_.hub;
+  return StaffSaveService(
+      {.staff = [&hub]() -> StaffStore& { return hub.staffStoreProvider(); },
+       .session = hub.sessionProvider,
+       .permissions = [&hub] { return hub.staffPermissionsProvider().value(); },
+       .isShopOwner = [&hub] { return hub.isShopOwnerProvider().value(); },
+       .saveShopSession = [&sessions =
+                               parts_.sessions](StoreSession session) { return sessions.saveShop(std::move(session)); },
+       .accounts = parts_.auth.accounts(),
+       .passwords = parts_.shopPassword,
+       .sessions = parts_.sessions});
 }
 
 void WorkspacePageComposition::registerPages(AppRouter& router) {
@@ -61,18 +104,35 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
       [this](auto go, auto push) { return buildTillPage(parts_.tillPage, std::move(go), std::move(push)); });
   registerSalesHistoryPages(pages, [this] { return parts_.pageServices.salesHistoryServices(); });
   router.useAdminHub(adminHubBuilder(
-      {.hub = parts_.hub,
+      {.shared = parts_.hub,
+       .access = base.staffAccess,
+       .notifications = [this]() -> NotificationStore& { return parts_.hub.notificationStoreProvider(); },
+       .log = [this]() -> ShopNotificationLog& { return parts_.hub.shopNotificationLogProvider(); },
        .pendingTillMenu = parts_.tillMenus.pendingTillMenuProvider,
        .routing = base.routing,
        .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { parts_.pushAccountPrivacy(from, go); },
        .signOutShop = [this] { parts_.auth.signOut(); }}));
-  registerBookkeepingPages(pages, base, reports);
-  registerReportPages(pages, base, {.reports = reports, .coupons = parts_.receiptCoupons});
-  registerCatalogPages(
-      pages, base,
-      {.patches = parts_.auth.patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
-         return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
-       }});
+  registerBookkeepingPages(pages, base, bookkeepingStoresOver(parts_.hub, reports));
+  registerReportPages(pages, base,
+                      {.reports = reports,
+                       .stores = reportStoresOver(parts_.hub, parts_.scheduler),
+                       .logger = parts_.hub.logger(),
+                       .coupons = parts_.receiptCoupons});
+  registerCatalogPages(pages, base,
+                       {.ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
+                        .productImport =
+                            [this] {
+                              return ProductImport({.scheduler = parts_.scheduler,
+                                                    .clock = parts_.clock,
+                                                    .catalog = parts_.hub.catalog,
+                                                    .ledger = parts_.hub.stockLedgerProvider(),
+                                                    .patches = parts_.auth.patches()});
+                            },
+                        .openEditor =
+                            [this](QWidget* context, std::optional<Product> product) {
+                              return openProductEditor(context, parts_.pageServices.productEditServices(),
+                                                       std::move(product));
+                            }});
   registerStockPages(pages, base,
                      {.ledger = hubPart<&TillProviders::stockLedgerProvider>(parts_.hub),
                       .withdraws = hubPart<&TillProviders::stockWithdrawStoreProvider>(parts_.hub),
@@ -97,7 +157,12 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                           [this](QWidget* context, const std::string& productId) {
                             return parts_.pageServices.openShopProductEditor(context, productId);
                           }});
-  registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
+  registerPriceTagPages(
+      pages, base,
+      {.printers = parts_.shopSettings.printers(),
+       .priceChecks = parts_.priceChecks,
+       .niimbot = [this]() -> NiimbotStickerPrinter& { return parts_.hub.niimbotStickerPrinterProvider(); },
+       .direct = [this]() -> DirectStickerPrinter& { return parts_.hub.directStickerPrinterProvider(); }});
   registerPromotionPages(
       pages, base,
       {.skuPrices = [this] { return SkuPromoPriceService(parts_.auth.patches(), parts_.hub.catalog); },
@@ -109,13 +174,15 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .logger = parts_.hub.logger(),
        .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
-  registerContactPages(pages, base);
-  registerNotificationPages(pages, base);
-  registerStaffPages(pages, base,
-                     staffSaveOver(parts_.hub, parts_.auth.accounts(), parts_.shopPassword, parts_.sessions,
-                                   [&sessions = parts_.sessions](StoreSession session) {
-                                     return sessions.saveShop(std::move(session));
-                                   }));
+  registerContactPages(
+      pages, base,
+      {.contacts = [this]() -> ServiceContactStore& { return parts_.hub.serviceContactStoreProvider(); },
+       .taxBuyers = [this]() -> TaxBuyerStore& { return parts_.hub.taxBuyerStoreProvider(); }});
+  registerNotificationPages(pages, base,
+                            [this]() -> NotificationStore& { return parts_.hub.notificationStoreProvider(); });
+  registerStaffPages(
+      pages, base,
+      {.staff = [this]() -> StaffStore& { return parts_.hub.staffStoreProvider(); }, .staffSave = staffSave()});
   registerSupportPages(pages, base, [this] {
     if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(parts_.documents);
     return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = parts_.preferences,

@@ -31,6 +31,7 @@
 #include "services/print/pdf/pdf_print_dialog.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/settings/till_menu.hpp"
+#include "services/staff/staff_save_service.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
 #include "services/stock/stock_count_service.hpp"
 #include "services/support/firestore_support_cloud.hpp"
@@ -86,6 +87,7 @@ class WorkspacePageComposition {
   BackOfficePageSources backOfficeSources(AppRouter& router);
   // The stock count's services; its draft store is made at the first count page.
   StockCountService stockCounts();
+  StaffSaveService staffSave();
 
   WorkspacePageParts parts_;
   // Made at the first stock count page.

@@ -21,6 +21,7 @@
 #include "features/hub/till_providers.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_row_store.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -117,7 +118,8 @@ void BM_AdjustmentSearchOver100kSales(benchmark::State& state) {
   for (auto _ : state) {
     SalesAdjustmentSummaryPage* page = nullptr;
     world.turn([&] {
-      page = new SalesAdjustmentSummaryPage({.hub = world.hub,
+      page = new SalesAdjustmentSummaryPage({.shared = world.hub,
+                                             .access = testing::staffAccessOf(world.hub),
                                              .reports = *world.reports,
                                              .scheduler = world.loop,
                                              .clock = world.clock,
@@ -184,12 +186,15 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     AdminPurchaseTaxPage* page = nullptr;
     world.turn([&] {
-      page = new AdminPurchaseTaxPage({.hub = world.hub,
-                                       .reports = *world.reports,
-                                       .scheduler = world.loop,
-                                       .clock = world.clock,
-                                       .files = {},
-                                       .leave = [] {}});
+      page = new AdminPurchaseTaxPage(
+          {.shared = world.hub,
+           .entries = world.hub.purchaseTaxProvider(),
+           .store = [&]() -> PurchaseTaxStore& { return world.hub.purchaseTaxStoreProvider(); },
+           .reports = *world.reports,
+           .scheduler = world.loop,
+           .clock = world.clock,
+           .files = {},
+           .leave = [] {}});
       world.pages.navigator->push(page);
     });
     world.turn([&] { world.pages.window->repaint(); });

@@ -26,6 +26,7 @@
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/members/member_row_store.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -176,8 +177,14 @@ void BM_ProductImport100k(benchmark::State& state) {
   for (auto _ : state) {
     AdminProductsPage* page = nullptr;
     bench::timedPageTurn(world.loop, [&] {
-      page = new AdminProductsPage({.hub = world.hub,
-                                    .patches = world.patches,
+      page = new AdminProductsPage({.shared = world.hub,
+                                    .ledger = world.hub.stockLedgerProvider(),
+                                    .clock = world.clock,
+                                    .import = ProductImport({.scheduler = world.loop,
+                                                             .clock = world.clock,
+                                                             .catalog = world.hub.catalog,
+                                                             .ledger = world.hub.stockLedgerProvider(),
+                                                             .patches = world.patches}),
                                     .scheduler = world.loop,
                                     .files = picking(world.loop, productFile())});
       world.pages.navigator->push(page);
@@ -220,7 +227,23 @@ void BM_MemberImport10k(benchmark::State& state) {
     for (auto _ : state) {
       AdminMembersPage* page = nullptr;
       bench::timedPageTurn(till.loop, [&] {
-        page = new AdminMembersPage({.hub = till.hub, .files = picking(till.loop, memberFile())});
+        TillProviders& hub = till.hub;
+        page = new AdminMembersPage(
+            {.shared = hub,
+             .access = testing::staffAccessOf(hub),
+             .till = tillStateAccessOf(hub),
+             .import = MemberImport(
+                 {.scheduler = hub.scheduler(),
+                  .clock = hub.clock(),
+                  .members = hub.membersProvider,
+                  .pointsHistory = hub.memberPointsHistoryProvider,
+                  .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+                  .changed = [cart = tillStateAccessOf(hub).cart](
+                                 const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
+             .log = hub.shopNotificationLogProvider(),
+             .scheduler = hub.scheduler(),
+             .clock = hub.clock(),
+             .files = picking(till.loop, memberFile())});
         pages.navigator->push(page);
       });
       bench::settlePage(till.loop);

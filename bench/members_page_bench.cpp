@@ -20,6 +20,7 @@
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "services/members/member_row_store.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -192,14 +193,22 @@ void BM_MembersPageWalk(benchmark::State& state) {
       figures.wall[name] = std::max(figures.wall[name], wall);
       bench::printLongTurns(till.loop, name);
     };
-    const MemberPagesServices services{.hub = till.hub,
-                                       .printPointsSlip = {},
-                                       .printCardSlip = {},
-                                       .previewCardPdf = {},
-                                       .joinUrl = {},
-                                       .files = {},
-                                       .push = {},
-                                       .back = {}};
+    TillProviders& hub = till.hub;
+    const MemberPagesServices services{
+        .shared = hub,
+        .access = testing::staffAccessOf(hub),
+        .till = tillStateAccessOf(hub),
+        .import =
+            MemberImport({.scheduler = hub.scheduler(),
+                          .clock = hub.clock(),
+                          .members = hub.membersProvider,
+                          .pointsHistory = hub.memberPointsHistoryProvider,
+                          .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+                          .changed = [cart = tillStateAccessOf(hub).cart](
+                                         const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
+        .log = hub.shopNotificationLogProvider(),
+        .scheduler = hub.scheduler(),
+        .clock = hub.clock()};
     for (auto _ : state) {
       for (int walk = 0; walk < kWalks; ++walk) {
         // From the tap to the end of the turn that first paints the rows.

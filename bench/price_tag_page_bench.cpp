@@ -65,7 +65,9 @@ void BM_PriceTagPageKeystroke(benchmark::State& state) {
     touchCatalog(till.hub.catalog);
     UnusedFileDialogs files;
     UnusedPrintDialog printDialog;
-    AdminPriceTagsPage page({.hub = till.hub,
+    AdminPriceTagsPage page({.shared = till.hub,
+                             .niimbot = till.hub.niimbotStickerPrinterProvider(),
+                             .direct = till.hub.directStickerPrinterProvider(),
                              .scheduler = till.loop,
                              .fileDialogs = files,
                              .printDialog = printDialog,

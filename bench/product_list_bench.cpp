@@ -22,6 +22,7 @@
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -105,7 +106,23 @@ struct ListWorld : bench::BenchDeviceFolder {
     bench::pageUntil(loop, done, std::chrono::milliseconds(20), std::chrono::milliseconds(20));
   }
   ProductEditServices editServices() {
-    return {.hub = hub, .patches = patches, .alerts = alerts, .scheduler = loop, .codec = codec};
+    return {.shared = hub,
+            .access = testing::staffAccessOf(hub),
+            .ledger = hub.stockLedgerProvider(),
+            .clock = clock,
+            .inCart = [](const std::string&) { return false; },
+            .saver = ProductSaveService({.catalog = hub.catalog,
+                                         .ledger = hub.stockLedgerProvider(),
+                                         .patches = patches,
+                                         .alerts = alerts,
+                                         .notifications = hub.shopNotificationLogProvider(),
+                                         .sound = hub.posSoundServiceProvider(),
+                                         .scheduler = loop,
+                                         .clock = clock,
+                                         .contributeToCentral = {}}),
+            .archiver = ProductArchiveService(patches, hub.catalog, [](const std::string&) { return true; }),
+            .scheduler = loop,
+            .codec = codec};
   }
 
   bench::TimedLoop loop;
@@ -169,7 +186,15 @@ void BM_ProductList100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     AdminProductsPage* page = nullptr;
     world.turn([&] {
-      page = new AdminProductsPage({.hub = world.hub, .patches = world.patches, .scheduler = world.loop});
+      page = new AdminProductsPage({.shared = world.hub,
+                                    .ledger = world.hub.stockLedgerProvider(),
+                                    .clock = world.clock,
+                                    .import = ProductImport({.scheduler = world.loop,
+                                                             .clock = world.clock,
+                                                             .catalog = world.hub.catalog,
+                                                             .ledger = world.hub.stockLedgerProvider(),
+                                                             .patches = world.patches}),
+                                    .scheduler = world.loop});
       world.pages.navigator->push(page);
     });
     world.until([&] { return page->model()->rowCount() > 0; });

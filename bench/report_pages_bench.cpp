@@ -17,6 +17,7 @@
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -117,10 +118,13 @@ struct ReportPagesWorld : ReportPagesApplication {
     reports.reportPeriod().set(ReportPeriod::year(today));
   }
   ReportPageServices services() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .access = testing::staffAccessOf(hub),
+            .stores = testing::reportStoresOf(hub),
             .reports = reports,
             .scheduler = loop,
             .clock = clock,
+            .logger = hub.logger(),
             .files = {},
             .go = [](const std::string&) {},
             .push = [](const std::string&) {}};

@@ -24,6 +24,7 @@
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -146,10 +147,13 @@ struct TaxPagesWorld : TaxPagesApplication {
     if (!writes.empty()) cloud.cloudStore.commit(writes);
   }
   ReportPageServices services() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .access = testing::staffAccessOf(hub),
+            .stores = testing::reportStoresOf(hub),
             .reports = reports,
             .scheduler = loop,
             .clock = clock,
+            .logger = hub.logger(),
             .files = {},
             .go = [](const std::string&) {},
             .push = [](const std::string&) {}};
@@ -247,8 +251,11 @@ void BM_TaxReportPages(benchmark::State& state) {
     world.settle();
     state.ResumeTiming();
     AdminNotificationsPage* log = nullptr;
-    world.turn(
-        [&] { world.pages.navigator->push(log = new AdminNotificationsPage({.hub = world.hub, .back = [] {}})); });
+    world.turn([&] {
+      world.pages.navigator->push(
+          log = new AdminNotificationsPage(
+              {.shared = world.hub, .notifications = world.hub.notificationStoreProvider(), .back = [] {}}));
+    });
     world.settle();
     world.turn([&] { world.pages.window->repaint(); });
     takeStep("notifications open");

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "features/hub/till_providers.hpp"
+#include "features/hub/held_bills.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
@@ -15,19 +17,52 @@
 #include "services/catalog/catalog_bootstrap_coordinator.hpp"
 #include "services/catalog/central/platform_store.hpp"
 #include "services/catalog/shelf_state.hpp"
+#include "services/members/member_store.hpp"
+#include "services/notifications/notification_store.hpp"
+#include "services/notifications/shop_notification_log.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
+#include "services/shift/shift_store.hpp"
+#include "services/staff/staff_store.hpp"
+#include "services/stores/after_sales_store.hpp"
+#include "services/stores/expense_store.hpp"
+#include "services/stores/stock_withdraw_store.hpp"
+#include "services/sync/sale_queue.hpp"
 #include "services/sync/shop_cloud_sync_result.hpp"
+#include "services/tax/service_contact_store.hpp"
+#include "services/tax/tax_buyer_store.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 
+// The till's stores a sign-in reaches, each made when first reached.
+struct AuthStores {
+  std::function<MemorySaleQueue&()> sales;
+  std::function<HeldBillsNotifier&()> heldBills;
+  std::function<TillController&()> cart;
+  std::function<StaffStore&()> staff;
+  std::function<ShopNotificationLog&()> log;
+  std::function<ReceiptPrinter&()> receiptPrinter;
+  // The shop's records pulled in the background after sign-in.
+  std::function<MemberStore&()> members;
+  std::function<TaxBuyerStore&()> taxBuyers;
+  std::function<ServiceContactStore&()> contacts;
+  std::function<ShiftStore&()> shifts;
+  std::function<ExpenseStore&()> expenses;
+  std::function<AfterSalesStore&()> afterSales;
+  std::function<StockWithdrawStore&()> withdrawals;
+  std::function<NotificationStore&()> notifications;
+};
+
 // What the sign-in screens and the demo day read and call: the till's
-// shared state and the services of sign-in, settings and catalogue.
+// shared state and stores, and the services of sign-in, settings and
+// catalogue.
 struct AuthContext {
   using ShopPull = std::function<Future<ShopCloudSyncResult>(std::string storeId)>;
 
-  TillProviders& hub;
+  TillSharedState& shared;
+  AuthStores stores;
   ShelfState& shelf;
   CatalogBootstrapCoordinator& coordinator;
   CatalogBootstrap& catalog;

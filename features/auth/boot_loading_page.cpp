@@ -39,7 +39,7 @@ struct BootLoadingPage::State {
   bool shown() const { return page && page->isVisible(); }
   bool stillActive() const {
     if (!shown() || !run.isCurrent() || !session) return false;
-    const auto& now = context.hub.sessionProvider.value();
+    const auto& now = context.shared.sessionProvider.value();
     return now && now->storeId == session->storeId && now->staffId == session->staffId;
   }
   void setStep(const std::string& text, double value) {
@@ -86,8 +86,8 @@ Future<void> waitForCatalog(std::shared_ptr<State> state) {
   int passes = 0;
   while (true) {
     if (!state->stillActive()) co_return;
-    if (c.hub.catalog.catalogReadyProvider.value()) co_return;
-    if (const auto& message = c.hub.catalog.catalogBootstrapErrorProvider.value()) throw StateError(*message);
+    if (c.shared.catalog.catalogReadyProvider.value()) co_return;
+    if (const auto& message = c.shared.catalog.catalogBootstrapErrorProvider.value()) throw StateError(*message);
     if (c.scheduler.now() > deadline) throw StateError(BootLoadingPage::kTimeoutText);
     Future<void> pause = delayFor(c.scheduler, BootLoadingPage::kReadyPoll);
     co_await pause;
@@ -127,7 +127,7 @@ Future<void> prepareSteps(std::shared_ptr<State> state, Future<void> preload) {
 
   state->setStep("กำลังเปิดหน้าขาย…", 0.85);
   try {
-    c.hub.receiptPrinterProvider().warmup().onError(
+    c.stores.receiptPrinter().warmup().onError(
         [&logger = c.logger](std::exception_ptr e) { logger.debug("printer warmup: " + errorText(e)); });
   } catch (...) {
     c.logger.debug("printer warmup: " + errorText(std::current_exception()));
@@ -137,7 +137,7 @@ Future<void> prepareSteps(std::shared_ptr<State> state, Future<void> preload) {
   if (!state->stillActive()) co_return;
 
   state->setStep("กำลังเคลียร์ตะกร้า…", 0.92);
-  c.hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false});
+  c.stores.cart().clearCart({.playSound = false, .withGrace = false});
   backgroundShopSync(c, session.storeId);
   state->setStep("พร้อมขายแล้ว", 1.0);
   if (state->stillActive()) state->navigation.go("/till");
@@ -145,14 +145,14 @@ Future<void> prepareSteps(std::shared_ptr<State> state, Future<void> preload) {
 
 Future<void> prepare(std::shared_ptr<State> state) {
   AuthContext& c = state->context;
-  state->session = c.hub.sessionProvider.value();
+  state->session = c.shared.sessionProvider.value();
   if (!state->session) {
     if (state->shown()) state->navigation.go("/login");
     co_return;
   }
   state->run = c.coordinator.begin(state->session);
   if (!state->run.isCurrent()) co_return;
-  c.hub.catalog.catalogReadyProvider.set(false);
+  c.shared.catalog.catalogReadyProvider.set(false);
   Future<void> preload = c.catalog.startCatalogPatchPreload(*state->session);
   try {
     Future<void> steps = prepareSteps(state, preload);
@@ -188,17 +188,17 @@ Future<void> backgroundShopSync(AuthContext& c, std::string storeId) {
     co_return;
   }
   if (deviceOnly) co_return;
-  TillProviders& hub = c.hub;
+  AuthStores& stores = c.stores;
   const std::string id = storeId;
   std::vector<Future<void>> pulls;
-  pulls.push_back(startPull(c, "members", [&] { return hub.memberStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "taxBuyers", [&] { return hub.taxBuyerStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "serviceContacts", [&] { return hub.serviceContactStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "shifts", [&] { return hub.shiftStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "expenses", [&] { return hub.expenseStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "afterSales", [&] { return hub.afterSalesStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "stockWithdraw", [&] { return hub.stockWithdrawStoreProvider().pullFromCloud(id); }));
-  pulls.push_back(startPull(c, "notifications", [&] { return hub.notificationStoreProvider().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "members", [&] { return stores.members().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "taxBuyers", [&] { return stores.taxBuyers().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "serviceContacts", [&] { return stores.contacts().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "shifts", [&] { return stores.shifts().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "expenses", [&] { return stores.expenses().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "afterSales", [&] { return stores.afterSales().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "stockWithdraw", [&] { return stores.withdrawals().pullFromCloud(id); }));
+  pulls.push_back(startPull(c, "notifications", [&] { return stores.notifications().pullFromCloud(id); }));
   pulls.push_back(startPull(c, "couriers", [&] { return c.pullCouriers(id); }));
   pulls.push_back(startPull(c, "shelfOrder", [&] { return c.pullShelfOrder(id); }));
   pulls.push_back(startPull(c, "categoryOrder", [&] { return c.pullCategoryOrder(id); }));

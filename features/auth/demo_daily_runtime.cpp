@@ -62,16 +62,15 @@ void armMidnight(const std::shared_ptr<DemoRuntimeState>& state, const DateTime&
 // meanwhile and nothing more may be written.
 Future<bool> resetDay(std::shared_ptr<DemoRuntimeState> state, StoreSession read, StoreSession moved) {
   AuthContext& c = state->context;
-  TillProviders& hub = c.hub;
-  hub.saleQueueProvider().discardExpiredDemo(moved.storeId);
-  Future<void> reload = hub.staffStoreProvider().reloadForLogin(moved.storeId);
+  c.stores.sales().discardExpiredDemo(moved.storeId);
+  Future<void> reload = c.stores.staff().reloadForLogin(moved.storeId);
   co_await reload;
-  if (!state->mounted || hub.sessionProvider.value() != std::optional<StoreSession>(read)) co_return false;
-  hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false});
-  hub.catalog.catalogReadyProvider.set(false);
+  if (!state->mounted || c.shared.sessionProvider.value() != std::optional<StoreSession>(read)) co_return false;
+  c.stores.cart().clearCart({.playSound = false, .withGrace = false});
+  c.shared.catalog.catalogReadyProvider.set(false);
   resetTillShelf(c);
-  hub.shopSettingsProvider.set(demoDefaultSettings(moved.storeId));
-  hub.sessionProvider.set(moved);
+  c.shared.shopSettingsProvider.set(demoDefaultSettings(moved.storeId));
+  c.shared.sessionProvider.set(moved);
   Future<void> saved = c.sessions.saveShop(moved);
   co_await saved;
   if (state->mounted && state->onReset) state->onReset();
@@ -81,7 +80,7 @@ Future<bool> resetDay(std::shared_ptr<DemoRuntimeState> state, StoreSession read
 Future<void> runCheck(std::shared_ptr<DemoRuntimeState> state) {
   AuthContext& c = state->context;
   state->midnight.cancel();
-  const std::optional<StoreSession> session = c.hub.sessionProvider.value();
+  const std::optional<StoreSession> session = c.shared.sessionProvider.value();
   if (!isDemoSession(session)) {
     if (state->periodic) state->periodic->cancel();
     state->periodic.reset();
@@ -89,7 +88,7 @@ Future<void> runCheck(std::shared_ptr<DemoRuntimeState> state) {
   }
   const DateTime now = c.clock.now();
   const StoreSession moved = DemoShop::currentSession(*session, now);
-  c.hub.heldBillsProvider().clearExpiredDemo(moved.storeId);
+  c.stores.heldBills().clearExpiredDemo(moved.storeId);
   if (moved.storeId != session->storeId) {
     state->running = true;
     bool completed = false;
@@ -141,7 +140,7 @@ DemoDailyRuntime::DemoDailyRuntime(AuthContext& context, QWidget* child, std::fu
   if (child) column->addWidget(child, 1);
   updateBanner();
 
-  bindToLifetime(this, context.hub.sessionProvider.listen([this](const auto&) {
+  bindToLifetime(this, context.shared.sessionProvider.listen([this](const auto&) {
     updateBanner();
     scheduleCheck();
   }));
@@ -176,7 +175,7 @@ void DemoDailyRuntime::scheduleCheck() {
 }
 
 void DemoDailyRuntime::updateBanner() {
-  banner_->setVisible(isDemoSession(state_->context.hub.sessionProvider.value()));
+  banner_->setVisible(isDemoSession(state_->context.shared.sessionProvider.value()));
 }
 
 }  // namespace tamberlo

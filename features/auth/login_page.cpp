@@ -203,7 +203,7 @@ Future<void> enterWithAccount(std::shared_ptr<LoginState> state, ShopAuthAccount
   const std::string shopId = demo ? DemoShop::newTrialStoreId(c.clock.now()) : account.storeId;
   if (state->gone()) co_return;
   const std::string ownerName = account.ownerName.empty() ? "เจ้าของร้าน" : account.ownerName;
-  Future<std::optional<ShopStaff>> gate = showStaffPinGate(state->page, ownerName, c.hub.staffStoreProvider(), shopId);
+  Future<std::optional<ShopStaff>> gate = showStaffPinGate(state->page, ownerName, c.stores.staff(), shopId);
   const std::optional<ShopStaff> staff = co_await gate;
   if (!staff) {
     state->idle();
@@ -214,12 +214,12 @@ Future<void> enterWithAccount(std::shared_ptr<LoginState> state, ShopAuthAccount
   Future<void> saved = c.sessions.saveShop(session);
   co_await saved;
   if (state->gone()) co_return;
-  logStaffClockIn(c.hub.shopNotificationLogProvider(), staff->isAdmin(), staff->name, session.storeId);
+  logStaffClockIn(c.stores.log(), staff->isAdmin(), staff->name, session.storeId);
   state->busy = false;
   state->redraw();
-  c.hub.catalog.catalogReadyProvider.set(false);
-  c.hub.shopSettingsProvider.set(settingsForSession(c.hub.shopSettingsProvider.value(), session));
-  c.hub.sessionProvider.set(session);
+  c.shared.catalog.catalogReadyProvider.set(false);
+  c.shared.shopSettingsProvider.set(settingsForSession(c.shared.shopSettingsProvider.value(), session));
+  c.shared.sessionProvider.set(session);
   state->navigation.go("/boot");
 }
 
@@ -308,7 +308,8 @@ LoginPage::LoginPage(AuthContext& context, AuthNavigation navigation, QWidget* p
   scroll->setWidget(holder);
   row->addWidget(scroll, 1);
 
-  bindToLifetime(this, context.hub.sessionProvider.listen([state = state_](const auto&) { ++state->sessionRevision; }));
+  bindToLifetime(this,
+                 context.shared.sessionProvider.listen([state = state_](const auto&) { ++state->sessionRevision; }));
   bindToLifetime(this, context.accounts.listen([this] { redraw(); }));
   redraw();
 }

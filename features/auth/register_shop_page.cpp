@@ -71,7 +71,7 @@ Future<void> registerShop(std::shared_ptr<RegisterState> state, ShopRegistration
   } catch (...) {
   }
   if (!state->shown()) co_return;
-  StaffStore& staff = c.hub.staffStoreProvider();
+  StaffStore& staff = c.stores.staff();
   Future<void> imported = staff.importRosterFromAuth(account.storeId);
   co_await imported;
   Future<ShopStaff> owner = staff.ensureOwner(account.ownerName, pin, account.storeId);

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tamberlo {
 
@@ -30,7 +31,7 @@ class RegisterShopPage : public QWidget {
   struct State;
 
  private:
-  QLineEdit* addField(class QVBoxLayout* column, const QString& name, const QString& label, const QString& help = {});
+  QLineEdit* addField(QVBoxLayout* column, const QString& name, const QString& label, const QString& help = {});
   void redraw();
 
   std::shared_ptr<State> state_;

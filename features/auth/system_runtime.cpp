@@ -41,17 +41,13 @@ namespace {
 using SystemRuntimeState = SystemRuntime::State;
 
 DeviceReport deviceReportOf(SystemRuntimeState* state) {
-  TillProviders& hub = state->sources.hub;
+  TillSharedState& shared = state->sources.shared;
   return DeviceReport(DeviceReportSources{.preferences = state->sources.preferences,
                                           .documents = state->sources.documents,
                                           .scope = state->sources.scope,
                                           .scheduler = state->sources.scheduler,
-                                          .sales = [&hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
-                                          .signedInShop =
-                                              [&hub] {
-                                                const auto& session = hub.sessionProvider.value();
-                                                return session ? session->storeId : std::string();
-                                              },
+                                          .sales = state->sources.sales,
+                                          .signedInShop = [&shared] { return shared.sessionStoreId(); },
                                           .shown = [state] { return state->mounted; },
                                           .clearImageCache = SystemRuntime::clearImageCaches,
                                           .version = buildSettings().versionText()});
@@ -104,7 +100,7 @@ SystemRuntime::SystemRuntime(SystemRuntimeSources sources, QWidget* child, QWidg
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(view_);
-  bindToLifetime(this, sources.hub.sessionProvider.listen([this](const std::optional<StoreSession>& session) {
+  bindToLifetime(this, sources.shared.sessionProvider.listen([this](const std::optional<StoreSession>& session) {
     redraw();
     if (session) start(state_);
   }));
@@ -128,7 +124,7 @@ void SystemRuntime::showEvent(QShowEvent* event) {
 }
 
 void SystemRuntime::redraw() {
-  const bool signedIn = state_->sources.hub.sessionProvider.value().has_value();
+  const bool signedIn = state_->sources.shared.sessionProvider.value().has_value();
   view_->setState(state_->control.maintenance, signedIn, QString::fromStdString(state_->control.message));
 }
 

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_documents.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
 
@@ -17,7 +18,9 @@ class SystemMaintenanceView;
 
 // What the system runtime reads and calls of the application.
 struct SystemRuntimeSources {
-  TillProviders& hub;
+  TillSharedState& shared;
+  // This device's sales, read when a report is made.
+  std::function<MemorySaleQueue&()> sales;
   Preferences& preferences;
   CloudDocuments& documents;
   LocalShopCloudScope& scope;

@@ -21,19 +21,30 @@ namespace {
 
 using testing::SharePageWorld;
 
+// The page over the world's hub, as the bookkeeping registration gives it.
+AccountingSharePageServices sharePageServices(SharePageWorld& world, std::function<void(const std::string&)> go) {
+  TillProviders& hub = world.hub;
+  return {.shared = hub,
+          .store = [&hub]() -> AccountingShareStore& { return hub.accountingShareStoreProvider(); },
+          .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); },
+          .purchases = [&hub] { return hub.purchaseTaxProvider().value(); },
+          .scheduler = world.harness.scheduler(),
+          .clock = world.cloud.clock,
+          .files = world.files(),
+          .go = std::move(go)};
+}
+
 class SharePageTest : public ::testing::Test {
  protected:
   QWidget* open(const std::string& location = "/admin/reports/share-tax") {
-    RoutePageContext context{
-        .urlLauncher = launcher_,
-        .go = [this](const std::string& l) { locations_.push_back(l); },
-        .push = [](const std::string&, QVariant) {},
-        .back = [] {},
-        .workspacePages = {{WorkspacePage::accountingSharePage,
-                            [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-                              return AccountingSharePage::forSession(
-                                  {world.hub, world.harness.scheduler(), world.cloud.clock, world.files(), go});
-                            }}}};
+    RoutePageContext context{.urlLauncher = launcher_,
+                             .go = [this](const std::string& l) { locations_.push_back(l); },
+                             .push = [](const std::string&, QVariant) {},
+                             .back = [] {},
+                             .workspacePages = {{WorkspacePage::accountingSharePage,
+                                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                                   return AccountingSharePage::forSession(sharePageServices(world, go));
+                                                 }}}};
     auto resolved = resolveLocation(
         location, RedirectState{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true});
     QWidget* page = routePage(resolved, {}, context);
@@ -174,8 +185,7 @@ TEST(SharePagePhoneTest, ACardOnAPhone) {
                                .periodFrom = DateTime::local(2026, 3, 1),
                                .periodTo = DateTime::local(2026, 3, 31, 23, 59, 59)});
   ASSERT_TRUE(world.runUntil([&] { return created.isDone(); }));
-  world.harness.mount(AccountingSharePage::forSession(
-      {world.hub, world.harness.scheduler(), world.cloud.clock, world.files(), [](const std::string&) {}}));
+  world.harness.mount(AccountingSharePage::forSession(sharePageServices(world, [](const std::string&) {})));
   world.settleFor(10);
   EXPECT_TRUE(world.visible<QPushButton>("shareRevoke"));
   world.harness.savePng("share_page_390x844_alone");

@@ -54,7 +54,10 @@ class AdminHubRouteTest : public ::testing::Test {
     router = new AppRouter(world.harness.scheduler(), inputs, launcher, "/login");
     router->useTillPage([this](auto, auto) { return new FakeTill(pending, world.harness.scheduler(), ran); });
     router->useAdminHub([this](QWidget* detail, const std::string& path) -> QWidget* {
-      return new AdminPage({.hub = world.hub,
+      return new AdminPage({.shared = world.hub,
+                            .access = world.staffAccess(),
+                            .notifications = world.hub.notificationStoreProvider(),
+                            .log = world.hub.shopNotificationLogProvider(),
                             .pendingTillMenu = pending,
                             .currentPath = [this] { return router->current().location.path; },
                             .path = path,

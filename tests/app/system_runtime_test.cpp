@@ -218,7 +218,8 @@ TEST_F(SystemRuntimeTest, RemovalEndsTheTimerAndTheWatch) {
 }
 
 TEST_F(SystemRuntimeTest, WithoutAnInitialisedCloudNoNoticeEverShows) {
-  SystemRuntimeSources sources{.hub = world.hub,
+  SystemRuntimeSources sources{.shared = world.hub,
+                               .sales = [this]() -> MemorySaleQueue& { return world.hub.saleQueueProvider(); },
                                .preferences = world.preferences,
                                .documents = world.till.client.documents(),
                                .scope = world.till.scope,

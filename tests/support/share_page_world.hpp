@@ -15,6 +15,7 @@
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -48,6 +49,9 @@ class SharePageWorld {
                                          .staffName = "แก้ว",
                                          .staffRole = StaffRole::owner});
   }
+
+  // The signed-in staff member's rights as the back-office pages check them.
+  StaffAccess staffAccess() { return staffAccessOf(hub); }
 
   TextFiles files() {
     return {.pick = [this]() -> Future<PickedText> {

@@ -53,7 +53,7 @@ QRgb statusColour(const AccountingShare& share, const Clock& clock) {
 }  // namespace
 
 QWidget* AccountingSharePage::forSession(AccountingSharePageServices services) {
-  const auto& session = services.hub.sessionProvider.value();
+  const auto& session = services.shared.sessionProvider.value();
   if (DemoShop::isDemo(session ? session->storeId : std::string())) return new DemoRestrictedPage(kTitle);
   return new AccountingSharePage(std::move(services));
 }
@@ -98,7 +98,7 @@ AccountingSharePage::AccountingSharePage(AccountingSharePageServices services, Q
 AccountingSharePage::AccountingSharePage(AccountingSharePageServices services, Parts parts, QWidget* parent)
     : PosWorkspace(parts.appBar, parts.body, parent),
       services_(std::move(services)),
-      store_(services_.hub.accountingShareStoreProvider()),
+      store_(services_.store()),
       sync_(parts.sync),
       status_(parts.status),
       list_(parts.list),
@@ -110,14 +110,14 @@ AccountingSharePage::AccountingSharePage(AccountingSharePageServices services, P
   connect(create_, &QPushButton::clicked, this, [this] { create(); });
   connect(sync_, &QToolButton::clicked, this, [this] { store_.syncStore(sessionStoreId()); });
   bindToLifetime(this, store_.listen([this] { rebuild(); }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
 AccountingSharePage::~AccountingSharePage() { *alive_ = false; }
 
 std::string AccountingSharePage::sessionStoreId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
@@ -126,7 +126,7 @@ void AccountingSharePage::notice(const QString& text) {
 }
 
 void AccountingSharePage::rebuild() {
-  const bool hasSession = services_.hub.sessionProvider.value().has_value();
+  const bool hasSession = services_.shared.sessionProvider.value().has_value();
   const std::string storeId = sessionStoreId();
   // Syncs once on opening and again after every change of shop.
   if (hasSession && syncedFor_ != storeId) {
@@ -242,7 +242,6 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
 AccountingShareCreateContext AccountingSharePage::createContext(std::string storeId, std::string shopName,
                                                                 std::string taxId,
                                                                 std::optional<AccountingShare> supplementOf) {
-  TillProviders& hub = services_.hub;
   const std::string shop = storeId;
   return {.store = store_,
           .clock = services_.clock,
@@ -250,14 +249,14 @@ AccountingShareCreateContext AccountingSharePage::createContext(std::string stor
           .shopName = std::move(shopName),
           .taxId = std::move(taxId),
           .supplementOf = std::move(supplementOf),
-          .sales = [&hub, shop] { return hub.saleQueueProvider().forStore(shop); },
-          .purchases = [&hub] { return hub.purchaseTaxProvider().value(); }};
+          .sales = [sales = services_.sales, shop] { return sales(shop); },
+          .purchases = services_.purchases};
 }
 
 void AccountingSharePage::create() {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session) return;
-  const ShopSettings& settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings& settings = services_.shared.shopSettingsProvider.value();
   const std::string name = settings.shopName.empty() ? session->storeName : settings.shopName;
   QPointer<AccountingSharePage> self(this);
   openAccountingShareCreatePage(this, createContext(session->storeId, name, settings.taxId, std::nullopt))

@@ -8,7 +8,7 @@
 
 #include "core/io/text_files.hpp"
 #include "features/admin/bookkeeping/accounting_share_create_page.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -19,7 +19,12 @@ class QVBoxLayout;
 namespace tamberlo {
 
 struct AccountingSharePageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  // Made when the page opens, never in the demo shop.
+  std::function<AccountingShareStore&()> store;
+  // What a new share's files are made of, read when it is created.
+  std::function<std::vector<SaleRow>(const std::string& storeId)> sales;
+  std::function<std::vector<PurchaseTaxEntry>()> purchases;
   Scheduler& scheduler;
   const Clock& clock;
   TextFiles files;

@@ -11,8 +11,9 @@
 #include "features/admin/bookkeeping/expense_list.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/stores/expense_filter.hpp"
+#include "services/stores/expense_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
@@ -119,8 +120,8 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
   setFloatingActionButton(add);
 
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-  watches_.push_back(s_.hub.expenseStoreProvider().listen([this] { rebuild(); }));
-  watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.expenses.listen([this] { rebuild(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   watches_.push_back(s_.reports.reportPeriod().listen([this](const auto&) { rebuild(); }));
   rebuild();
   const std::weak_ptr<bool> alive = alive_;
@@ -132,20 +133,20 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
 AdminExpensesPage::~AdminExpensesPage() { *alive_ = false; }
 
 std::string AdminExpensesPage::shopId() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   return session ? session->storeId : "";
 }
 
 Future<void> AdminExpensesPage::refresh() {
   const std::string shop = shopId();
   if (shop.empty()) co_return;
-  co_await s_.hub.expenseStoreProvider().pullFromCloud(shop);
+  co_await s_.expenses.pullFromCloud(shop);
 }
 
 std::vector<ShopExpense> AdminExpensesPage::filtered() const {
   const std::string shop = shopId();
-  return filterShopExpenses(s_.hub.expenseStoreProvider().forStore(shop), shop, category_,
-                            s_.reports.reportPeriod().value(), search_->text().toStdString());
+  return filterShopExpenses(s_.expenses.forStore(shop), shop, category_, s_.reports.reportPeriod().value(),
+                            search_->text().toStdString());
 }
 
 void AdminExpensesPage::setCategory(std::optional<ExpenseCategory> category) {
@@ -160,7 +161,7 @@ void AdminExpensesPage::rebuild() {
   for (const ShopExpense& expense : rows) sum += expense.amount;
   count_->setText(QString("รวม %1 รายการ").arg(rows.size()));
   sum_->setText(ExpenseListModel::money(sum) + " บาท");
-  const auto& last = s_.hub.expenseStoreProvider().lastPull();
+  const auto& last = s_.expenses.lastPull();
   warning_->setVisible(last && !last->ok);
   empty_->setVisible(rows.empty());
   list_->setVisible(!rows.empty());
@@ -172,7 +173,7 @@ void AdminExpensesPage::notice(const QString& text) const {
 }
 
 void AdminExpensesPage::openEditor(std::optional<ShopExpense> existing) {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   auto* editor =
       new ExpenseEditorSheet(existing, session ? session->staffName : "", s_.clock,
                              [this, existing](ExpenseDraft draft) { return saveDraft(std::move(draft), existing); });
@@ -180,9 +181,9 @@ void AdminExpensesPage::openEditor(std::optional<ShopExpense> existing) {
 }
 
 Future<void> AdminExpensesPage::saveDraft(ExpenseDraft draft, std::optional<ShopExpense> existing) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   const std::weak_ptr<bool> alive = alive_;
-  ExpenseStore& store = s_.hub.expenseStoreProvider();
+  ExpenseStore& store = s_.expenses;
   if (existing) {
     ShopExpense changed = *existing;
     changed.title = draft.title;
@@ -218,7 +219,7 @@ void AdminExpensesPage::confirmDelete(const ShopExpense& expense) {
     return frame;
   }).onComplete([this, alive, id = expense.id](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false)) return;
-    s_.hub.expenseStoreProvider().remove(id);
+    s_.expenses.remove(id);
   });
 }
 

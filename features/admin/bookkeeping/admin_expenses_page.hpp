@@ -22,11 +22,13 @@ namespace tamberlo {
 class ExpenseList;
 class ExpenseListModel;
 class PosChip;
+class ExpenseStore;
 class ReportDataHolders;
-class TillProviders;
+struct TillSharedState;
 
 struct AdminExpensesPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  ExpenseStore& expenses;
   ReportDataHolders& reports;
   Scheduler& scheduler;
   const Clock& clock;

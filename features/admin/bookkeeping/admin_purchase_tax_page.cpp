@@ -15,9 +15,10 @@
 #include "features/admin/bookkeeping/purchase_tax_list.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/tax/purchase_tax_csv.hpp"
+#include "services/tax/purchase_tax_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
@@ -139,8 +140,8 @@ AdminPurchaseTaxPage::AdminPurchaseTaxPage(AdminPurchaseTaxPageServices services
   setFloatingActionButton(add);
 
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-  watches_.push_back(s_.hub.purchaseTaxProvider().listen([this](const auto&) { rebuild(); }));
-  watches_.push_back(s_.hub.purchaseTaxStoreProvider().listen([this] { rebuild(); }));
+  watches_.push_back(s_.entries.listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.store().listen([this] { rebuild(); }));
   watches_.push_back(s_.reports.reportPeriod().listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
@@ -148,8 +149,8 @@ AdminPurchaseTaxPage::AdminPurchaseTaxPage(AdminPurchaseTaxPageServices services
 AdminPurchaseTaxPage::~AdminPurchaseTaxPage() { *alive_ = false; }
 
 std::vector<PurchaseTaxEntry> AdminPurchaseTaxPage::filtered() const {
-  return filterPurchaseTaxEntries(s_.hub.purchaseTaxProvider().value(), s_.reports.reportPeriod().value(),
-                                  search_->text().toStdString(), sort_);
+  return filterPurchaseTaxEntries(s_.entries.value(), s_.reports.reportPeriod().value(), search_->text().toStdString(),
+                                  sort_);
 }
 
 void AdminPurchaseTaxPage::setSort(PurchaseTaxSort sort) {
@@ -158,7 +159,7 @@ void AdminPurchaseTaxPage::setSort(PurchaseTaxSort sort) {
 }
 
 void AdminPurchaseTaxPage::rebuild() {
-  const PurchaseTaxStore& store = s_.hub.purchaseTaxStoreProvider();
+  const PurchaseTaxStore& store = s_.store();
   QString status;
   if (!store.loaded()) {
     status = "กำลังโหลดภาษีซื้อ…";
@@ -175,7 +176,7 @@ void AdminPurchaseTaxPage::rebuild() {
   }
   const ReportPeriod& period = s_.reports.reportPeriod().value();
   periodLine_->setText("วันที่เอกสาร · " + qs(period.label()));
-  const std::vector<PurchaseTaxEntry>& all = s_.hub.purchaseTaxProvider().value();
+  const std::vector<PurchaseTaxEntry>& all = s_.entries.value();
   std::vector<size_t> rows = filterPurchaseTaxIndices(all, period, search_->text().toStdString(), sort_);
   double base = 0;
   double vat = 0;
@@ -195,7 +196,7 @@ void AdminPurchaseTaxPage::rebuild() {
 
 std::vector<PurchaseTaxEntry> AdminPurchaseTaxPage::suppliersByTaxId(const std::string& typed,
                                                                      const std::string& excludedId) const {
-  return purchaseTaxSuppliersByTaxId(s_.hub.purchaseTaxProvider().value(), typed, excludedId);
+  return purchaseTaxSuppliersByTaxId(s_.entries.value(), typed, excludedId);
 }
 
 void AdminPurchaseTaxPage::notice(const QString& text) const {
@@ -203,8 +204,8 @@ void AdminPurchaseTaxPage::notice(const QString& text) const {
 }
 
 void AdminPurchaseTaxPage::edit(std::optional<PurchaseTaxEntry> entry) {
-  if (!s_.hub.sessionProvider.value()) return;
-  const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
+  if (!s_.shared.sessionProvider.value()) return;
+  const ShopSettings& settings = s_.shared.shopSettingsProvider.value();
   const double rate = settings.vatEnabled ? settings.vatRate : 0.07;
   const std::string excluded = entry ? entry->id : "";
   // One id for the form's life, so that saving again after a failure
@@ -232,7 +233,7 @@ void AdminPurchaseTaxPage::edit(std::optional<PurchaseTaxEntry> entry) {
 // Checked and stored while the form is open, so a refusal keeps what was typed.
 Future<bool> AdminPurchaseTaxPage::saveDraft(PurchaseTaxEntry draft, std::optional<PurchaseTaxEntry> existing,
                                              std::string newId) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session) co_return false;
   if (trimWhitespace(draft.supplierName).empty()) {
     notice("ใส่ชื่อผู้ขาย / ผู้ให้บริการ");
@@ -253,7 +254,7 @@ Future<bool> AdminPurchaseTaxPage::saveDraft(PurchaseTaxEntry draft, std::option
   }
   const std::weak_ptr<bool> alive = alive_;
   try {
-    co_await s_.hub.purchaseTaxStoreProvider().upsert(stored);
+    co_await s_.store().upsert(stored);
   } catch (...) {
     if (alive.lock()) notice("บันทึกภาษีซื้อไม่สำเร็จ กรุณาลองใหม่");
     co_return false;
@@ -274,7 +275,7 @@ void AdminPurchaseTaxPage::confirmDelete(const PurchaseTaxEntry& entry) {
   }).onComplete([this, alive, id = entry.id](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false)) return;
     // Told only once the device holds the removal; a refusal says why.
-    s_.hub.purchaseTaxStoreProvider().remove(id).onComplete([this, alive](const Future<void>& removed) {
+    s_.store().remove(id).onComplete([this, alive](const Future<void>& removed) {
       if (!alive.lock()) return;
       notice(removed.hasError() ? qs(errorText(removed.exception())) : QString("ลบรายการแล้ว"));
     });

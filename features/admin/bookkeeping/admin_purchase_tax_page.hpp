@@ -9,6 +9,7 @@
 #include "domain/models/accounting/purchase_tax_entry.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/state/state_holder.hpp"
 #include "platform/state/subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/tax/purchase_tax_filter.hpp"
@@ -22,11 +23,15 @@ class QToolButton;
 namespace tamberlo {
 
 class PurchaseTaxListModel;
+class PurchaseTaxStore;
 class ReportDataHolders;
-class TillProviders;
+struct TillSharedState;
 
 struct AdminPurchaseTaxPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  // The session shop's entries, and their store: a new one each session.
+  StateHolder<std::vector<PurchaseTaxEntry>>& entries;
+  std::function<PurchaseTaxStore&()> store;
   ReportDataHolders& reports;
   Scheduler& scheduler;
   const Clock& clock;

@@ -7,23 +7,35 @@
 namespace tamberlo {
 
 void registerBookkeepingPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
-                              std::function<ReportDataHolders&()> reports) {
-  pages.use(WorkspacePage::accountingSharePage, [base](const RouteMatch&, auto go) {
-    return AccountingSharePage::forSession({base.hub, base.scheduler, base.clock, base.files(), std::move(go)});
+                              BookkeepingPageStores stores) {
+  pages.use(WorkspacePage::accountingSharePage, [base, stores](const RouteMatch&, auto go) {
+    return AccountingSharePage::forSession(
+        {.shared = base.shared,
+         .store = stores.shares,
+         .sales = stores.sales,
+         .purchases = [entries = stores.purchaseTaxEntries] { return entries().value(); },
+         .scheduler = base.scheduler,
+         .clock = base.clock,
+         .files = base.files(),
+         .go = std::move(go)});
   });
-  pages.use(WorkspacePage::adminPurchaseTaxPage, [base, reports](const RouteMatch&, auto) {
-    return new AdminPurchaseTaxPage({.hub = base.hub,
-                                     .reports = reports(),
+  pages.use(WorkspacePage::adminPurchaseTaxPage, [base, stores](const RouteMatch&, auto) {
+    return new AdminPurchaseTaxPage({.shared = base.shared,
+                                     .entries = stores.purchaseTaxEntries(),
+                                     .store = stores.purchaseTax,
+                                     .reports = stores.reports(),
                                      .scheduler = base.scheduler,
                                      .clock = base.clock,
                                      .files = base.files(),
                                      .leave = base.routing.back});
   });
-  pages.use(WorkspacePage::adminExpensesPage, [base, reports](const RouteMatch&, auto go) {
-    return new AdminExpensesPage(
-        {.hub = base.hub, .reports = reports(), .scheduler = base.scheduler, .clock = base.clock, .leave = [go] {
-           go("/admin");
-         }});
+  pages.use(WorkspacePage::adminExpensesPage, [base, stores](const RouteMatch&, auto go) {
+    return new AdminExpensesPage({.shared = base.shared,
+                                  .expenses = stores.expenses(),
+                                  .reports = stores.reports(),
+                                  .scheduler = base.scheduler,
+                                  .clock = base.clock,
+                                  .leave = [go] { go("/admin"); }});
   });
 }
 

@@ -17,11 +17,11 @@
 #include "features/admin/catalog/product_list_model.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_sort_summary.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/import/product_import.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
@@ -80,7 +80,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
     : PosWorkspace(new PosChromeAppBar("สินค้าและสต็อก"), new QWidget, parent), services_(std::move(services)) {
   setObjectName("AdminProductsPage");
   setBackground(pos_colors::color(pos_colors::kPage));
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   thumbs_ = std::make_unique<ProductThumbs>(services_.scheduler, services_.pictures, [&index](const std::string& id) {
     const Product* product = index.byId(id);
     return product && product->imageUrl ? *product->imageUrl : std::string();
@@ -181,7 +181,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   // off the viewport's height.
   list_->setEndRoom(kListEndRoom);
   connect(list_, &ProductListView::opened, this, [this](int row) {
-    const Product* product = services_.hub.catalog.catalogIndexProvider().byId(model_->entryAt(row).id);
+    const Product* product = services_.shared.catalog.catalogIndexProvider().byId(model_->entryAt(row).id);
     if (product) openEditor(*product);
   });
   empty_ = productLabel("", 15, pos_colors::kSlate, 600);
@@ -200,17 +200,17 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   connect(add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
   setFloatingActionButton(add);
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) { keepCatalogue(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](int64_t) { keepCatalogue(); }));
   refreshChips();
   showNewestFirst();
   keepCatalogue();
 }
 
 void AdminProductsPage::showNewestFirst() {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   if (index.length() <= kTakenPerTurn) return;
   std::shared_ptr<const ProductListCatalog> newest = ProductListCatalog::newestOf(
-      index, services_.hub.stockLedgerProvider(), services_.hub.catalog.catalogRevisionProvider.value(), kFirstRows);
+      index, services_.ledger, services_.shared.catalog.catalogRevisionProvider.value(), kFirstRows);
   std::vector<uint32_t> rows(newest->entries().size());
   std::iota(rows.begin(), rows.end(), 0);
   model_->setRows(std::move(newest), std::move(rows));
@@ -224,7 +224,7 @@ AdminProductsPage::~AdminProductsPage() {
 }
 
 std::string AdminProductsPage::storeId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : "";
 }
 
@@ -232,11 +232,11 @@ void AdminProductsPage::notice(const QString& text) { productPageNotice(this, te
 
 bool AdminProductsPage::settled() const {
   return !building_ && catalog_ && shownSerial_ == filterSerial_ &&
-         catalog_->revision() == services_.hub.catalog.catalogRevisionProvider.value();
+         catalog_->revision() == services_.shared.catalog.catalogRevisionProvider.value();
 }
 
 void AdminProductsPage::keepCatalogue() {
-  auto building = std::make_shared<ProductListCatalog>(services_.hub.catalog.catalogRevisionProvider.value());
+  auto building = std::make_shared<ProductListCatalog>(services_.shared.catalog.catalogRevisionProvider.value());
   building_ = building;
   // A turn of its own: a change of the catalogue may come inside another's.
   std::weak_ptr<bool> alive = alive_;
@@ -249,12 +249,12 @@ void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building) 
   // A copy given up part-way can hold most of the catalogue: freed aside.
   auto giveUp = [&] { releaseOffLoop(services_.scheduler, std::move(building)); };
   if (building != building_) return giveUp();
-  if (building->revision() != services_.hub.catalog.catalogRevisionProvider.value()) {
+  if (building->revision() != services_.shared.catalog.catalogRevisionProvider.value()) {
     keepCatalogue();
     return giveUp();
   }
   const ProductListCatalog::Taken taken =
-      building->take(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(), kTakenPerTurn,
+      building->take(services_.shared.catalog.catalogIndexProvider(), services_.ledger, kTakenPerTurn,
                      std::chrono::steady_clock::now() + kTakeTime);
   if (taken == ProductListCatalog::Taken::stale) {
     keepCatalogue();
@@ -296,7 +296,7 @@ void AdminProductsPage::refilter() {
   query.search = trimWhitespace(query.search);
   query.exactId.reset();
   if (!query.search.empty()) {
-    if (const Product* exact = services_.hub.catalog.catalogIndexProvider().byBarcode(query.search)) {
+    if (const Product* exact = services_.shared.catalog.catalogIndexProvider().byBarcode(query.search)) {
       query.exactId = exact->id;
     }
   }
@@ -405,9 +405,9 @@ void AdminProductsPage::importProducts() { runImport(); }
 void AdminProductsPage::downloadSample() { runSample(); }
 
 Future<void> AdminProductsPage::runExport() {
-  if (!services_.hub.sessionProvider.value() || !services_.files.download) co_return;
+  if (!services_.shared.sessionProvider.value() || !services_.files.download) co_return;
   std::vector<Product> products;
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   products.reserve(index.length());
   for (const Product& product : index.products()) products.push_back(product);
   std::stable_sort(products.begin(), products.end(),
@@ -416,10 +416,10 @@ Future<void> AdminProductsPage::runExport() {
     notice("ยังไม่มีสินค้าให้ส่งออก");
     co_return;
   }
-  const StockLedger& ledger = services_.hub.stockLedgerProvider();
+  const StockLedger& ledger = services_.ledger;
   const std::string text =
       ProductCsv::exportProducts(products, [&ledger](const std::string& id) { return ledger.of(id); });
-  const DateTime now = services_.hub.clock().now();
+  const DateTime now = services_.clock.now();
   const std::string fileName = "tamberlo-products-" + std::to_string(now.year()) + twoDigits(now.month()) +
                                twoDigits(now.day()) + "-" + twoDigits(now.hour()) + twoDigits(now.minute()) + ".csv";
   std::weak_ptr<bool> alive = alive_;
@@ -456,7 +456,7 @@ Future<void> AdminProductsPage::runSample() {
 }
 
 Future<void> AdminProductsPage::runImport() {
-  const auto session = services_.hub.sessionProvider.value();
+  const auto session = services_.shared.sessionProvider.value();
   if (!session || !services_.files.pick) co_return;
   const std::string shop = session->storeId;
   std::weak_ptr<bool> alive = alive_;
@@ -498,11 +498,7 @@ Future<void> AdminProductsPage::runImport() {
   if (!yes || !alive.lock()) co_return;
   importing_ = true;
   // The import goes on when the page closes meanwhile.
-  ProductImport import({.scheduler = services.scheduler,
-                        .clock = services.hub.clock(),
-                        .catalog = services.hub.catalog,
-                        .ledger = services.hub.stockLedgerProvider(),
-                        .patches = services.patches});
+  ProductImport import = services.import;
   const ProductImportResult result =
       co_await import.run(shop, std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows));
   if (!alive.lock()) co_return;

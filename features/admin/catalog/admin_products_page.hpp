@@ -11,6 +11,8 @@
 #include "domain/models/catalog/product.hpp"
 #include "features/admin/catalog/product_list_rows.hpp"
 #include "platform/async/future.hpp"
+#include "platform/time/clock.hpp"
+#include "services/catalog/import/product_import.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QComboBox;
@@ -28,12 +30,16 @@ class ProductListView;
 class ProductSortSummary;
 class ProductThumbs;
 class Scheduler;
-class ShopProductPatchStore;
-class TillProviders;
+class StockLedger;
+struct TillSharedState;
 
 struct AdminProductsServices {
-  TillProviders& hub;
-  ShopProductPatchStore& patches;
+  // The session and the catalogue.
+  TillSharedState& shared;
+  StockLedger& ledger;
+  Clock& clock;
+  // A product file into the catalogue, stored as patches first.
+  ProductImport import;
   Scheduler& scheduler;
   TextFiles files;
   // Thumbnails at a web address.

@@ -11,8 +11,10 @@ void registerCatalogPages(WorkspacePageRegistry& pages, const BackOfficePageSour
     return new ProductsStockHubPage([push](const std::string& location) { push(location); });
   });
   pages.use(WorkspacePage::adminProductsPage, [base, catalog](const RouteMatch&, auto) {
-    return new AdminProductsPage({.hub = base.hub,
-                                  .patches = catalog.patches,
+    return new AdminProductsPage({.shared = base.shared,
+                                  .ledger = catalog.ledger(),
+                                  .clock = base.clock,
+                                  .import = catalog.productImport(),
                                   .scheduler = base.scheduler,
                                   .files = base.files(),
                                   .pictures = &base.http,

@@ -5,13 +5,16 @@
 
 #include "domain/models/catalog/product.hpp"
 #include "features/admin/parts/back_office_page_sources.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/catalog/import/product_import.hpp"
+#include "services/stock/stock_ledger.hpp"
 
 namespace tamberlo {
 
 // What the catalogue pages reach beyond the back office's common sources.
 struct CatalogPageSources {
-  ShopProductPatchStore& patches;
+  // Made when the product list opens.
+  std::function<StockLedger&()> ledger;
+  std::function<ProductImport()> productImport;
   // The product editor, for a product or a new one; true once saved.
   std::function<Future<bool>(QWidget* context, std::optional<Product> product)> openEditor;
 };

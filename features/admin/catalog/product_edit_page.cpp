@@ -14,12 +14,10 @@
 #include <cmath>
 
 #include "core/shell_errors.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_photo_card.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/catalog/product_barcode_generator.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
@@ -80,7 +78,7 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
     : PosWorkspace(new PosChromeAppBar(product ? "แก้ไขสินค้า" : "เพิ่มสินค้า"), new QWidget, parent),
       services_(std::move(services)),
       product_(std::move(product)),
-      form_(ProductEditForm::of(product_, product_ ? services_.hub.stockLedgerProvider().of(product_->id) : 0)) {
+      form_(ProductEditForm::of(product_, product_ ? services_.ledger.of(product_->id) : 0)) {
   setObjectName("ProductEditPage");
   setBackground(pos_colors::color(pos_colors::kPage));
   auto* scroll = new QScrollArea;
@@ -483,16 +481,16 @@ void ProductEditPage::notice(const QString& text, std::chrono::milliseconds dura
 }
 
 std::string ProductEditPage::sessionStoreId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : "";
 }
 
 bool ProductEditPage::canDelete() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session || !product_ || product_->storeId != session->storeId) return false;
   if (session->isAdmin) return true;
   if (session->permissions && session->permissions->contains(StaffPermission::products)) return true;
-  return services_.hub.staffPermissionsProvider().value().contains(StaffPermission::products);
+  return services_.access.may(StaffPermission::products);
 }
 
 void ProductEditPage::setSaving(bool saving) {
@@ -528,7 +526,7 @@ void ProductEditPage::chooseVat() {
 }
 
 void ProductEditPage::pickExpiry() {
-  const DateTime today = services_.hub.clock().now();
+  const DateTime today = services_.clock.now();
   const DateTime initial = form_.expiresAt.value_or(today);
   std::weak_ptr<bool> alive = alive_;
   const CivilDate start{initial.year(), initial.month(), initial.day()};
@@ -566,21 +564,8 @@ void ProductEditPage::scanBarcode() {
   });
 }
 
-ProductSaveService ProductEditPage::saver() const {
-  TillProviders& hub = services_.hub;
-  return ProductSaveService({.catalog = hub.catalog,
-                             .ledger = hub.stockLedgerProvider(),
-                             .patches = services_.patches,
-                             .alerts = services_.alerts,
-                             .notifications = hub.shopNotificationLogProvider(),
-                             .sound = hub.posSoundServiceProvider(),
-                             .scheduler = services_.scheduler,
-                             .clock = hub.clock(),
-                             .contributeToCentral = services_.contributeToCentral});
-}
-
 Future<void> ProductEditPage::runSave() {
-  const std::optional<StoreSession> session = services_.hub.sessionProvider.value();
+  const std::optional<StoreSession> session = services_.shared.sessionProvider.value();
   if (saving_ || photoBusy_ || !session) co_return;
   if (const std::optional<std::string> problem = productFormEntryProblem(form_)) {
     notice(qs(*problem));
@@ -588,10 +573,9 @@ Future<void> ProductEditPage::runSave() {
   }
   setSaving(true);
   std::weak_ptr<bool> alive = alive_;
-  const ProductSaveResult saved = co_await saver().save(
-      productSaveRequest(form_, product_, session->storeId,
-                         services_.systemCategories ? services_.systemCategories() : std::vector<Category>{},
-                         services_.hub.clock().now()));
+  const ProductSaveResult saved = co_await services_.saver.save(productSaveRequest(
+      form_, product_, session->storeId,
+      services_.systemCategories ? services_.systemCategories() : std::vector<Category>{}, services_.clock.now()));
   if (!alive.lock()) co_return;
   if (saved.outcome == ProductSaveResult::Outcome::invalid) {
     setSaving(false);
@@ -625,14 +609,13 @@ Future<void> ProductEditPage::runArchive() {
       this, "ลบสินค้า?", qs("ลบ “" + product.name + "” ออกจากรายการสินค้าและหน้าขายของร้านนี้\nประวัติบิลเดิมยังอยู่"), "ลบสินค้า",
       "product_delete_confirm");
   if (!yes || !alive.lock() || sessionStoreId() != storeId || !canDelete()) co_return;
-  const auto& lines = services_.hub.tillCartProvider().state().lines;
-  if (std::any_of(lines.begin(), lines.end(), [&](const CartLine& line) { return line.productId == product.id; })) {
+  if (services_.inCart(product.id)) {
     notice("สินค้านี้อยู่ในตะกร้า กรุณานำออกจากตะกร้าก่อนลบ");
     co_return;
   }
   setSaving(true);
   const ProductEditServices services = services_;
-  const bool archived = co_await archiver(services).archive(storeId, product);
+  const bool archived = co_await services.archiver.archive(storeId, product);
   if (!alive.lock()) co_return;
   if (!archived) {
     setSaving(false);
@@ -649,18 +632,10 @@ Future<void> ProductEditPage::runArchive() {
   if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(true);
 }
 
-ProductArchiveService ProductEditPage::archiver(const ProductEditServices& services) {
-  return ProductArchiveService(services.patches, services.hub.catalog,
-                               [&hub = services.hub](const std::string& storeId) {
-                                 const auto& session = hub.sessionProvider.value();
-                                 return session && session->storeId == storeId;
-                               });
-}
-
 void ProductEditPage::undoArchive(ProductEditServices services, std::string storeId, Product product) {
-  const auto& session = services.hub.sessionProvider.value();
+  const auto& session = services.shared.sessionProvider.value();
   if (!session || session->storeId != storeId) return;
-  archiver(services).restore(std::move(storeId), std::move(product));
+  services.archiver.restore(std::move(storeId), std::move(product));
 }
 
 Future<void> ProductEditPage::runPick(bool camera) {
@@ -755,7 +730,7 @@ Future<void> ProductEditPage::runGenerate() {
                                                  "สร้างเลขใหม่", "product_barcode_confirm");
     if (!yes || !alive.lock()) co_return;
   }
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   const std::string typed = trimWhitespace(form_.barcode);
   const std::vector<std::string> own = product_ ? product_->barcodes : std::vector<std::string>{};
   try {

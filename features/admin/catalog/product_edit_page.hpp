@@ -11,8 +11,12 @@
 #include "domain/models/catalog/central_product.hpp"
 #include "domain/models/catalog/product.hpp"
 #include "features/admin/catalog/product_edit_form.hpp"
+#include "features/admin/parts/staff_access.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "services/catalog/product_archive_service.hpp"
+#include "services/catalog/product_save_service.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QBoxLayout;
@@ -27,21 +31,24 @@ namespace tamberlo {
 
 class HttpClient;
 class ImagePicker;
-class InventoryAlerts;
 class PosChip;
 class ProductImageCodec;
 class ProductOptionToggle;
 class ProductPhotoCard;
 class ProductProfitHintView;
 class Scheduler;
-class ShopProductPatchStore;
-class TillProviders;
 
-// What the product editor reaches beyond the till's holders.
+// What the product editor reaches.
 struct ProductEditServices {
-  TillProviders& hub;
-  ShopProductPatchStore& patches;
-  InventoryAlerts& alerts;
+  // The session and the catalogue.
+  TillSharedState& shared;
+  StaffAccess access;
+  StockLedger& ledger;
+  const Clock& clock;
+  // Whether the till's cart holds a line of the product.
+  std::function<bool(const std::string& productId)> inCart;
+  ProductSaveService saver;
+  ProductArchiveService archiver;
   Scheduler& scheduler;
   ProductImageCodec& codec;
   std::shared_ptr<ImagePicker> picker;
@@ -52,7 +59,6 @@ struct ProductEditServices {
   // The central catalogue: loaded, then looked up by barcode.
   std::function<Future<void>()> hydratePlatform;
   std::function<std::optional<CentralProduct>(const std::string& code)> lookupCentral;
-  std::function<Future<void>(Product product)> contributeToCentral;
   // The camera scanner: the trimmed code, or none.
   std::function<Future<std::optional<std::string>>(QWidget* context)> scanBarcode;
 };
@@ -123,14 +129,12 @@ class ProductEditPage : public PosWorkspace {
   void setTextOf(QLineEdit* field, const std::string& text);
   void setFormText(std::string ProductEditForm::*text, QLineEdit* field, const std::string& value);
   void notice(const QString& text, std::chrono::milliseconds duration = std::chrono::seconds(4));
-  ProductSaveService saver() const;
   Future<void> runSave();
   Future<void> runArchive();
   Future<void> runPick(bool camera);
   Future<void> runCrop();
   Future<void> runLookup();
   Future<void> runGenerate();
-  static ProductArchiveService archiver(const ProductEditServices& services);
   static void undoArchive(ProductEditServices services, std::string storeId, Product product);
   std::string sessionStoreId() const;
 

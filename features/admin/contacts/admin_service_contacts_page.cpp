@@ -8,8 +8,10 @@
 #include "core/error_text.hpp"
 #include "features/admin/contacts/record_book_column.hpp"
 #include "features/admin/contacts/service_contact_editor_page.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "platform/time/clock.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/tax/service_contact_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
@@ -53,8 +55,8 @@ AdminServiceContactsPage::AdminServiceContactsPage(AdminServiceContactsPageServi
   connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
   connect(column_->search(), &QLineEdit::textChanged, this, [this] { rebuild(); });
-  watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  watches_.push_back(s_.hub.serviceContactStoreProvider().listen([this] { rebuild(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.contacts.listen([this] { rebuild(); }));
   rebuild();
   std::weak_ptr<bool> alive = alive_;
   s_.scheduler.post([this, alive] {
@@ -72,11 +74,11 @@ void AdminServiceContactsPage::setBusy(bool busy) {
 }
 
 Future<void> AdminServiceContactsPage::pull(bool silent) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session) co_return;
   std::weak_ptr<bool> alive = alive_;
   setBusy(true);
-  Future<ShopCloudSyncResult> pulled = s_.hub.serviceContactStoreProvider().pullFromCloud(session->storeId);
+  Future<ShopCloudSyncResult> pulled = s_.contacts.pullFromCloud(session->storeId);
   ShopCloudSyncResult result;
   try {
     result = co_await pulled;
@@ -96,8 +98,8 @@ Future<void> AdminServiceContactsPage::pull(bool silent) {
 }
 
 void AdminServiceContactsPage::rebuild() {
-  const auto& session = s_.hub.sessionProvider.value();
-  ServiceContactStore& store = s_.hub.serviceContactStoreProvider();
+  const auto& session = s_.shared.sessionProvider.value();
+  ServiceContactStore& store = s_.contacts;
   const std::vector<ServiceContact> contacts =
       session ? store.search(session->storeId, column_->search()->text().toStdString()) : std::vector<ServiceContact>{};
   std::vector<QWidget*> rows;
@@ -124,12 +126,12 @@ void AdminServiceContactsPage::notice(const QString& text) const {
 }
 
 bool AdminServiceContactsPage::sameSignIn(const std::optional<StoreSession>& opened) const {
-  const auto& now = s_.hub.sessionProvider.value();
+  const auto& now = s_.shared.sessionProvider.value();
   return opened && now && now->staffId == opened->staffId && sameShop(now->storeId, opened->storeId);
 }
 
 void AdminServiceContactsPage::edit(std::optional<ServiceContact> existing) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session || (existing && !sameShop(existing->storeId, session->storeId))) return;
   std::weak_ptr<bool> alive = alive_;
   pushPosPage<ServiceContactDraft>(this, [this, existing] {
@@ -142,7 +144,7 @@ void AdminServiceContactsPage::edit(std::optional<ServiceContact> existing) {
     ServiceContact contact{.id = existing ? existing->id : "",
                            .storeId = session->storeId,
                            .kind = d.kind,
-                           .updatedAt = s_.hub.clock().now(),
+                           .updatedAt = s_.clock.now(),
                            .customerName = d.customerName,
                            .nationalId = d.nationalId,
                            .phone = d.phone,
@@ -150,16 +152,15 @@ void AdminServiceContactsPage::edit(std::optional<ServiceContact> existing) {
                            .accountNo = d.accountNo,
                            .accountName = d.accountName,
                            .billRef = d.billRef};
-    s_.hub.serviceContactStoreProvider().upsert(contact).onComplete(
-        [this, alive, added = !existing](const Future<ServiceContact>& stored) {
-          if (!alive.lock()) return;
-          notice(stored.hasError() ? qs(errorText(stored.exception())) : added ? "เพิ่มผู้ติดต่อบริการแล้ว" : "บันทึกแล้ว");
-        });
+    s_.contacts.upsert(contact).onComplete([this, alive, added = !existing](const Future<ServiceContact>& stored) {
+      if (!alive.lock()) return;
+      notice(stored.hasError() ? qs(errorText(stored.exception())) : added ? "เพิ่มผู้ติดต่อบริการแล้ว" : "บันทึกแล้ว");
+    });
   });
 }
 
 void AdminServiceContactsPage::confirmDelete(const ServiceContact& contact) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session || !sameShop(contact.storeId, session->storeId)) return;
   const QString text = "ลบ «" + qs(contact.title()) + "» (" + QString::fromUtf8(thaiName(contact.kind)) + ")";
   std::weak_ptr<bool> alive = alive_;
@@ -169,11 +170,9 @@ void AdminServiceContactsPage::confirmDelete(const ServiceContact& contact) {
     return frame;
   }).onComplete([this, alive, contact, session](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false) || !sameSignIn(session)) return;
-    s_.hub.serviceContactStoreProvider()
-        .remove(contact.id, contact.storeId)
-        .onComplete([this, alive](const Future<void>& done) {
-          if (alive.lock()) notice(done.hasError() ? qs(errorText(done.exception())) : "ลบแล้ว");
-        });
+    s_.contacts.remove(contact.id, contact.storeId).onComplete([this, alive](const Future<void>& done) {
+      if (alive.lock()) notice(done.hasError() ? qs(errorText(done.exception())) : "ลบแล้ว");
+    });
   });
 }
 

@@ -17,10 +17,14 @@ class QToolButton;
 namespace tamberlo {
 
 class RecordBookColumn;
-class TillProviders;
+class Clock;
+class ServiceContactStore;
+struct TillSharedState;
 
 struct AdminServiceContactsPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  ServiceContactStore& contacts;
+  const Clock& clock;
   Scheduler& scheduler;
   std::function<void()> leave;
 };

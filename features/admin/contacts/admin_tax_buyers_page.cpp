@@ -8,8 +8,10 @@
 #include "core/error_text.hpp"
 #include "features/admin/contacts/record_book_column.hpp"
 #include "features/admin/contacts/tax_buyer_editor_page.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "platform/time/clock.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/tax/tax_buyer_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
@@ -70,8 +72,8 @@ AdminTaxBuyersPage::AdminTaxBuyersPage(AdminTaxBuyersPageServices services, QWid
   connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
   connect(column_->search(), &QLineEdit::textChanged, this, [this] { rebuild(); });
-  watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  watches_.push_back(s_.hub.taxBuyerStoreProvider().listen([this] { rebuild(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.taxBuyers.listen([this] { rebuild(); }));
   rebuild();
   // The silent pull waits for the first frame.
   std::weak_ptr<bool> alive = alive_;
@@ -90,11 +92,11 @@ void AdminTaxBuyersPage::setPulling(bool pulling) {
 }
 
 Future<void> AdminTaxBuyersPage::pull(bool silent) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session) co_return;
   std::weak_ptr<bool> alive = alive_;
   setPulling(true);
-  Future<ShopCloudSyncResult> pulled = s_.hub.taxBuyerStoreProvider().pullFromCloud(session->storeId);
+  Future<ShopCloudSyncResult> pulled = s_.taxBuyers.pullFromCloud(session->storeId);
   ShopCloudSyncResult result;
   try {
     result = co_await pulled;
@@ -111,9 +113,9 @@ Future<void> AdminTaxBuyersPage::pull(bool silent) {
 }
 
 void AdminTaxBuyersPage::rebuild() {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   const std::string shop = session ? session->storeId : std::string();
-  TaxBuyerStore& store = s_.hub.taxBuyerStoreProvider();
+  TaxBuyerStore& store = s_.taxBuyers;
   std::vector<QWidget*> rows;
   for (const TaxBuyer& buyer : store.search(shop, column_->search()->text().toStdString())) {
     rows.push_back(buyerRow(buyer));
@@ -143,12 +145,12 @@ void AdminTaxBuyersPage::notice(const QString& text) const {
 }
 
 bool AdminTaxBuyersPage::sameActor(const std::optional<StoreSession>& opened) const {
-  const auto& now = s_.hub.sessionProvider.value();
+  const auto& now = s_.shared.sessionProvider.value();
   return opened && now && now->staffId == opened->staffId && sameTaxBuyerShop(now->storeId, opened->storeId);
 }
 
 void AdminTaxBuyersPage::edit(std::optional<TaxBuyer> existing) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session || (existing && !sameTaxBuyerShop(existing->storeId, session->storeId))) return;
   std::weak_ptr<bool> alive = alive_;
   pushPosPage<TaxBuyerDraft>(this, [this, existing] {
@@ -158,7 +160,7 @@ void AdminTaxBuyersPage::edit(std::optional<TaxBuyer> existing) {
     // A change of staff or shop meanwhile drops the draft.
     if (!sameActor(session)) return;
     const TaxBuyerDraft& d = *answer.get();
-    s_.hub.taxBuyerStoreProvider()
+    s_.taxBuyers
         .saveForStore({.storeId = session->storeId,
                        .taxId = d.taxId,
                        .name = d.name,
@@ -174,7 +176,7 @@ void AdminTaxBuyersPage::edit(std::optional<TaxBuyer> existing) {
 }
 
 void AdminTaxBuyersPage::confirmDelete(const TaxBuyer& buyer) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.shared.sessionProvider.value();
   if (!session || !sameTaxBuyerShop(buyer.storeId, session->storeId)) return;
   const QString text = "ลบ «" + qs(buyer.name) + "» (" + qs(buyer.taxId) + ")";
   std::weak_ptr<bool> alive = alive_;
@@ -184,7 +186,7 @@ void AdminTaxBuyersPage::confirmDelete(const TaxBuyer& buyer) {
     return frame;
   }).onComplete([this, alive, buyer, session](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false) || !sameActor(session)) return;
-    s_.hub.taxBuyerStoreProvider().remove(buyer.id, buyer.storeId).onComplete([this, alive](const Future<void>& done) {
+    s_.taxBuyers.remove(buyer.id, buyer.storeId).onComplete([this, alive](const Future<void>& done) {
       if (alive.lock()) notice(done.hasError() ? qs(errorText(done.exception())) : "ลบแล้ว");
     });
   });

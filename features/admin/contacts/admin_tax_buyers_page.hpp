@@ -16,11 +16,15 @@ class QToolButton;
 namespace tamberlo {
 
 class RecordBookColumn;
-class TillProviders;
+class Clock;
+class TaxBuyerStore;
+struct TillSharedState;
 struct StoreSession;
 
 struct AdminTaxBuyersPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  TaxBuyerStore& taxBuyers;
+  const Clock& clock;
   Scheduler& scheduler;
   std::function<void()> leave;
 };

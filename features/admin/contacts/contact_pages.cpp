@@ -5,13 +5,21 @@
 
 namespace tamberlo {
 
-void registerContactPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base) {
+void registerContactPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base, ContactPageStores stores) {
   // Opened from the reports hub, back returns there.
-  pages.use(WorkspacePage::adminServiceContactsPage, [base](const RouteMatch&, auto) {
-    return new AdminServiceContactsPage({.hub = base.hub, .scheduler = base.scheduler, .leave = base.routing.back});
+  pages.use(WorkspacePage::adminServiceContactsPage, [base, stores](const RouteMatch&, auto) {
+    return new AdminServiceContactsPage({.shared = base.shared,
+                                         .contacts = stores.contacts(),
+                                         .clock = base.clock,
+                                         .scheduler = base.scheduler,
+                                         .leave = base.routing.back});
   });
-  pages.use(WorkspacePage::adminTaxBuyersPage, [base](const RouteMatch&, auto) {
-    return new AdminTaxBuyersPage({.hub = base.hub, .scheduler = base.scheduler, .leave = base.routing.back});
+  pages.use(WorkspacePage::adminTaxBuyersPage, [base, stores](const RouteMatch&, auto) {
+    return new AdminTaxBuyersPage({.shared = base.shared,
+                                   .taxBuyers = stores.taxBuyers(),
+                                   .clock = base.clock,
+                                   .scheduler = base.scheduler,
+                                   .leave = base.routing.back});
   });
 }
 

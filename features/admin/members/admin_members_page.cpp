@@ -14,11 +14,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/shell_errors.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/members/member_action_page.hpp"
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/members/member_points_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
@@ -83,7 +84,7 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
                                              "QR สมัครสมาชิก")}}),
           new QWidget, parent),
       services_(std::move(services)),
-      till_(tillStateAccessOf(services_.hub)) {
+      till_(services_.till) {
   setObjectName("admin_members_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   if (auto* qr = findChild<QToolButton*>()) {
@@ -100,7 +101,7 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   holder->setContentsMargins(0, 0, 0, 0);
   content_ = new QWidget;
   holder->addWidget(content_);
-  fillAfterPush(content_, services_.hub.scheduler(), [this] { fillContent(); });
+  fillAfterPush(content_, services_.scheduler, [this] { fillContent(); });
 }
 
 void AdminMembersPage::fillContent() {
@@ -113,7 +114,7 @@ void AdminMembersPage::fillContent() {
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(44);
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-  model_.setMembers(services_.hub.membersProvider.value());
+  model_.setMembers(services_.shared.membersProvider.value());
   layout->addWidget(search_);
   pointRules_ = makePosButton(PosButtonKind::outlined, "");
   pointRules_->setObjectName("member_point_rules");
@@ -157,11 +158,10 @@ void AdminMembersPage::fillContent() {
   connect(list_, &AdminMemberList::opened, this, [this](int row) { openMember(model_.memberAt(row)); });
   connect(list_, &AdminMemberList::cardAsked, this, [this](int row) { printMemberCard(model_.memberAt(row)); });
 
-  TillProviders& hub = services_.hub;
-  bindToLifetime(this,
-                 hub.membersProvider.listen([this](const std::vector<Member>& members) { membersChanged(members); }));
-  bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.membersProvider.listen(
+                           [this](const std::vector<Member>& members) { membersChanged(members); }));
+  bindToLifetime(this, services_.access.permissions.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.access.isShopOwner.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
@@ -192,17 +192,16 @@ void AdminMembersPage::showEvent(QShowEvent* event) {
   PosWorkspace::showEvent(event);
   if (!stale_) return;
   stale_ = false;
-  model_.setMembers(services_.hub.membersProvider.value());
+  model_.setMembers(services_.shared.membersProvider.value());
   rebuild();
 }
 
 void AdminMembersPage::rebuild() {
-  TillProviders& hub = services_.hub;
   const size_t matching = model_.filter(search_->text().toStdString());
   count_->setText(QString::number(matching) + " รายการ");
   listOrEmpty_->setCurrentIndex(model_.rowCount() == 0 ? 1 : 0);
-  pointRules_->setVisible(hub.staffPermissionsProvider().value().contains(StaffPermission::pointsSettings));
-  pointRules_->setText(hub.isShopOwnerProvider().value() ? "ตั้งค่าแต้ม" : "กติกาแต้มของร้าน");
+  pointRules_->setVisible(services_.access.may(StaffPermission::pointsSettings));
+  pointRules_->setText(services_.access.isShopOwner.value() ? "ตั้งค่าแต้ม" : "กติกาแต้มของร้าน");
 }
 
 void AdminMembersPage::openMember(const Member& member) {
@@ -225,7 +224,7 @@ void AdminMembersPage::openMemberPoints(const Member& member) { openMemberPoints
 void AdminMembersPage::openMemberCredit(const Member& member) { openMemberCreditSheet(this, services_, member.id); }
 
 void AdminMembersPage::add() {
-  if (!services_.hub.sessionProvider.value()) return;
+  if (!services_.shared.sessionProvider.value()) return;
   QPointer<AdminMembersPage> self(this);
   openAddMemberDialog(this).onComplete([self](const Future<std::optional<AddMemberInput>>& done) {
     if (!self || done.hasError() || !done.get()) return;
@@ -234,22 +233,21 @@ void AdminMembersPage::add() {
 }
 
 void AdminMembersPage::addMember(const AddMemberInput& input) {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session || input.phone.empty()) return;
-  for (const Member& m : services_.hub.membersProvider.value()) {
+  for (const Member& m : services_.shared.membersProvider.value()) {
     if (m.phone == input.phone) {
       memberPageNotice(this, "เบอร์นี้มีสมาชิกอยู่แล้ว");
       return;
     }
   }
-  upsertMember(till_,
-               newShopMember(session->storeId, input.phone, input.name, input.points, services_.hub.clock().now()));
+  upsertMember(till_, newShopMember(session->storeId, input.phone, input.name, input.points, services_.clock.now()));
 }
 
 void AdminMembersPage::importMembers() {
-  if (!services_.hub.sessionProvider.value() || !services_.files.pick) return;
+  if (!services_.shared.sessionProvider.value() || !services_.files.pick) return;
   QPointer<AdminMembersPage> self(this);
-  Scheduler& scheduler = services_.hub.scheduler();
+  Scheduler& scheduler = services_.scheduler;
   services_.files.pick().onComplete([self, &scheduler](const Future<PickedText>& picked) {
     if (!self) return;
     if (picked.hasError()) {
@@ -291,18 +289,11 @@ void AdminMembersPage::confirmImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow
 }
 
 void AdminMembersPage::applyImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>> read) {
-  TillProviders& hub = services_.hub;
-  const auto& session = hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session) return;
   QPointer<AdminMembersPage> self(this);
   importing_ = true;
-  MemberImport import(
-      {.scheduler = hub.scheduler(),
-       .clock = hub.clock(),
-       .members = hub.membersProvider,
-       .pointsHistory = hub.memberPointsHistoryProvider,
-       .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
-       .changed = [cart = till_.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }});
+  MemberImport import = services_.import;
   import.run(*session, std::shared_ptr<const std::vector<MemberCsvRow>>(read, &read->rows))
       .onComplete([self](const Future<MemberImportResult>& done) {
         if (!self) return;
@@ -314,7 +305,7 @@ void AdminMembersPage::applyImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>>
 }
 
 void AdminMembersPage::exportMembers() {
-  std::vector<Member> members = services_.hub.membersProvider.value();
+  std::vector<Member> members = services_.shared.membersProvider.value();
   if (members.empty()) {
     memberPageNotice(this, "ยังไม่มีสมาชิกให้ส่งออก");
     return;
@@ -323,7 +314,7 @@ void AdminMembersPage::exportMembers() {
   std::stable_sort(members.begin(), members.end(), [&](const Member& a, const Member& b) { return key(a) < key(b); });
   const size_t count = members.size();
   QPointer<AdminMembersPage> self(this);
-  services_.files.download(exportFileName(services_.hub.clock().now()), MemberCsv::exportMembers(members))
+  services_.files.download(exportFileName(services_.clock.now()), MemberCsv::exportMembers(members))
       .onComplete([self, count](const Future<std::optional<std::string>>& written) {
         if (!self) return;
         if (written.hasError()) {
@@ -348,7 +339,7 @@ void AdminMembersPage::downloadSample() {
 }
 
 void AdminMembersPage::showJoinQr() {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session || !services_.joinUrl) return;
   std::string link;
   try {
@@ -417,7 +408,7 @@ void AdminMembersPage::printMemberCard(const Member& member) {
 }
 
 void AdminMembersPage::printCardBy(const Member& member, bool slip) {
-  const ShopSettings settings = memberSlipSettings(services_.hub);
+  const ShopSettings settings = memberSlipSettings(services_.shared);
   const Member card = member.withBarcode();
   if (trimWhitespace(member.barcode).empty()) upsertMember(till_, card);
   QPointer<AdminMembersPage> self(this);

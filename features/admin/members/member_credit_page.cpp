@@ -13,7 +13,6 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/members/member_history_list.hpp"
 #include "features/admin/members/member_page_texts.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -64,7 +63,7 @@ MemberHistoryList::Row creditHistoryRow(const MemberCreditEvent& event) {
 MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string memberId, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("เงินเซนต์"), new QScrollArea, parent),
       services_(std::move(services)),
-      till_(tillStateAccessOf(services_.hub)),
+      till_(services_.till),
       memberId_(std::move(memberId)) {
   setObjectName("member_credit_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
@@ -116,14 +115,14 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
 
   const std::optional<Member> found = member();
   amount_->setText(found ? qs(formatDisplayMoney(found->creditBalance)) : "0");
-  bindToLifetime(this, services_.hub.membersProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, services_.hub.memberCreditHistoryProvider.listen([this](const auto&) { refreshHistory(); }));
+  bindToLifetime(this, services_.shared.membersProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.memberCreditHistoryProvider.listen([this](const auto&) { refreshHistory(); }));
   refreshHistory();
   rebuild();
 }
 
 std::optional<Member> MemberCreditPage::member() const {
-  for (const Member& m : services_.hub.membersProvider.value()) {
+  for (const Member& m : services_.shared.membersProvider.value()) {
     if (m.id == memberId_) return m;
   }
   return std::nullopt;
@@ -142,7 +141,7 @@ void MemberCreditPage::rebuild() {
 // The holder keeps its events newest first; only this member's are kept.
 void MemberCreditPage::refreshHistory() {
   history_.clear();
-  for (const auto& event : services_.hub.memberCreditHistoryProvider.value().eventsOf(memberId_)) {
+  for (const auto& event : services_.shared.memberCreditHistoryProvider.value().eventsOf(memberId_)) {
     history_.push_back(*event);
   }
   showHistory();
@@ -186,9 +185,8 @@ void MemberCreditPage::save() {
   std::string body = memberDisplayName(*found);
   if (!note.empty()) body += " · " + note;
   body += " · คงเหลือ " + formatDisplayMoney(saved->creditBalance) + " บาท";
-  services_.hub.shopNotificationLogProvider().logShopNotification(body, difference >= 0 ? "เติมเงินเซนต์" : "ตัดเงินเซนต์",
-                                                                  ShopNotificationType::creditPay,
-                                                                  {.amount = std::abs(difference)});
+  services_.log.logShopNotification(body, difference >= 0 ? "เติมเงินเซนต์" : "ตัดเงินเซนต์", ShopNotificationType::creditPay,
+                                    {.amount = std::abs(difference)});
   memberPageNotice(this, qs("บันทึกเงินเซนต์แล้ว · ยอด " + formatDisplayMoney(saved->creditBalance) + " บาท"));
   if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(true);
 }

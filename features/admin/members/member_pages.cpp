@@ -15,7 +15,8 @@ void registerMemberPages(WorkspacePageRegistry& pages, const BackOfficePageSourc
   });
   pages.use(WorkspacePage::settingsPointsPage, [base](const RouteMatch&, auto go) {
     return new SettingsPointsPage(
-        {.hub = base.hub,
+        {.shared = base.shared,
+         .access = base.staffAccess(),
          .scheduler = base.scheduler,
          .persistShopSettings =
              [&settings = base.settings](ShopSettings next) { return settings.persistShopSettings(std::move(next)); },

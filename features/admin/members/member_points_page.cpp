@@ -13,7 +13,6 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/members/member_history_list.hpp"
 #include "features/admin/members/member_page_texts.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -72,9 +71,9 @@ CivilDate civilOf(const DateTime& at) {
 MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string memberId, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("แต้มสมาชิก"), new QScrollArea, parent),
       services_(std::move(services)),
-      till_(tillStateAccessOf(services_.hub)),
+      till_(services_.till),
       memberId_(std::move(memberId)),
-      eventDate_(services_.hub.clock().now()) {
+      eventDate_(services_.clock.now()) {
   setObjectName("member_points_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   appBar_ = findChild<PosChromeAppBar*>();
@@ -84,7 +83,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   setPosScrollTransparent(scroll);
   holder_ = new QWidget;
   scroll->setWidget(holder_);
-  fillAfterPush(holder_, services_.hub.scheduler(), [this] { fillContent(); });
+  fillAfterPush(holder_, services_.scheduler, [this] { fillContent(); });
 }
 
 void MemberPointsPage::fillContent() {
@@ -184,8 +183,8 @@ void MemberPointsPage::fillContent() {
   const std::optional<Member> found = member();
   points_->setText(found ? QString::number(found->points) : "0");
   if (found) chosenFirstDate_ = found->firstTxnAt;
-  bindToLifetime(this, services_.hub.membersProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, services_.hub.memberPointsHistoryProvider.listen([this](const auto&) {
+  bindToLifetime(this, services_.shared.membersProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.memberPointsHistoryProvider.listen([this](const auto&) {
     refreshHistory();
     rebuild();
   }));
@@ -196,7 +195,7 @@ void MemberPointsPage::fillContent() {
 MemberPointsPage::~MemberPointsPage() = default;
 
 std::optional<Member> MemberPointsPage::member() const {
-  for (const Member& m : services_.hub.membersProvider.value()) {
+  for (const Member& m : services_.shared.membersProvider.value()) {
     if (m.id == memberId_) return m;
   }
   return std::nullopt;
@@ -205,7 +204,7 @@ std::optional<Member> MemberPointsPage::member() const {
 // Read once per change of the history, not per rebuild.
 void MemberPointsPage::refreshHistory() {
   std::vector<MemberPointsEvent> mine;
-  for (const auto& event : services_.hub.memberPointsHistoryProvider.value().eventsOf(memberId_)) {
+  for (const auto& event : services_.shared.memberPointsHistoryProvider.value().eventsOf(memberId_)) {
     mine.push_back(*event);
   }
   std::stable_sort(mine.begin(), mine.end(),
@@ -303,7 +302,7 @@ void MemberPointsPage::save(bool printSlip) {
     return;
   }
   std::optional<MemberPointsEvent> newEvent;
-  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
+  for (const MemberPointsEvent& event : services_.shared.memberPointsHistoryProvider.value()) {
     if (event.memberId == saved->id) {
       newEvent = event;
       break;
@@ -319,7 +318,7 @@ void MemberPointsPage::save(bool printSlip) {
   reason_->clear();
   if (const std::optional<Member> listed = member(); listed && listed->firstTxnAt)
     chosenFirstDate_ = listed->firstTxnAt;
-  eventDate_ = services_.hub.clock().now();
+  eventDate_ = services_.clock.now();
   rebuild();
   memberPageNotice(this, "บันทึกแล้ว · แต้ม " + QString::number(saved->points));
   saving_ = false;
@@ -342,7 +341,7 @@ void MemberPointsPage::printEvent(const Member& member, const MemberPointsEvent&
   };
   Future<bool> sent = [&] {
     try {
-      return services_.printPointsSlip(event, member, memberSlipSettings(services_.hub));
+      return services_.printPointsSlip(event, member, memberSlipSettings(services_.shared));
     } catch (...) {
       return Future<bool>::error(std::current_exception());
     }
@@ -358,7 +357,7 @@ void MemberPointsPage::printEvent(const Member& member, const MemberPointsEvent&
 }
 
 void MemberPointsPage::pickEventDate() {
-  const DateTime now = services_.hub.clock().now();
+  const DateTime now = services_.clock.now();
   const CivilDate today = civilOf(now);
   QPointer<MemberPointsPage> self(this);
   showFormDialog<CivilDate>(this, [this, today] {
@@ -373,7 +372,7 @@ void MemberPointsPage::pickEventDate() {
 }
 
 void MemberPointsPage::pickFirstTxnDate() {
-  const CivilDate today = civilOf(services_.hub.clock().now());
+  const CivilDate today = civilOf(services_.clock.now());
   const CivilDate initial = chosenFirstDate_ ? civilOf(*chosenFirstDate_) : today;
   QPointer<MemberPointsPage> self(this);
   showFormDialog<CivilDate>(this, [initial, today] {

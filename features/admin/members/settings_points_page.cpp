@@ -13,7 +13,7 @@
 
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -140,17 +140,15 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   saveAction->setOnPressed([this] { save(); });
   saveAction_ = saveAction;
 
-  TillProviders& hub = services_.hub;
   syncFromStored();
-  bindToLifetime(this, hub.shopSettingsProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.shopSettingsProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.access.permissions.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.access.isShopOwner.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
 bool SettingsPointsPage::canEdit() const {
-  return services_.hub.isShopOwnerProvider().value() &&
-         services_.hub.staffPermissionsProvider().value().contains(StaffPermission::pointsSettings);
+  return services_.access.isShopOwner.value() && services_.access.may(StaffPermission::pointsSettings);
 }
 
 double SettingsPointsPage::bahtValue() const {
@@ -173,7 +171,7 @@ int64_t SettingsPointsPage::previewEarn(double amount) const {
 }
 
 void SettingsPointsPage::syncFromStored() {
-  const double stored = services_.hub.shopSettingsProvider.value().pointsPerBaht;
+  const double stored = services_.shared.shopSettingsProvider.value().pointsPerBaht;
   syncing_ = true;
   enabled_ = stored > 0;
   switch_->setChecked(enabled_);
@@ -194,7 +192,7 @@ void SettingsPointsPage::setEnabledSwitch(bool on) {
 void SettingsPointsPage::rebuild() {
   const bool editor = canEdit();
   if (!editor) syncFromStored();
-  const bool permittedMembers = services_.hub.staffPermissionsProvider().value().contains(StaffPermission::members);
+  const bool permittedMembers = services_.access.may(StaffPermission::members);
   appBar_->titleLabel()->setText(editor ? "ตั้งค่าแต้ม" : "กติกาแต้มของร้าน");
   saveAction_->setVisible(editor);
   saveButton_->setVisible(editor);
@@ -214,17 +212,16 @@ void SettingsPointsPage::rebuild() {
 }
 
 void SettingsPointsPage::save() {
-  TillProviders& hub = services_.hub;
-  if (!hub.isShopOwnerProvider().value()) {
+  if (!services_.access.isShopOwner.value()) {
     memberPageNotice(this, "เจ้าของร้านเท่านั้นที่ตั้งค่าแต้มได้");
     return;
   }
-  if (!allowStaffSetting(hub, this, StaffPermission::pointsSettings)) return;
+  if (!allowStaffSetting(services_.access, this, StaffPermission::pointsSettings)) return;
   if (enabled_ && bahtValue() <= 0) {
     memberPageNotice(this, "ใส่จำนวนบาทต่อ 1 แต้มให้ถูกต้อง");
     return;
   }
-  ShopSettings next = hub.shopSettingsProvider.value();
+  ShopSettings next = services_.shared.shopSettingsProvider.value();
   next.pointsPerBaht = pointsPerBaht();
   const bool on = enabled_;
   const QString baht = formatNum(bahtValue());

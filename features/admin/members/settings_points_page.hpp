@@ -5,6 +5,7 @@
 #include <string>
 
 #include "domain/models/shop/shop_settings.hpp"
+#include "features/admin/parts/staff_access.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "ui/frames/pos_workspace.hpp"
@@ -17,10 +18,11 @@ class QPushButton;
 namespace tamberlo {
 
 class PosChromeAppBar;
-class TillProviders;
+struct TillSharedState;
 
 struct SettingsPointsServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StaffAccess access;
   Scheduler& scheduler;
   std::function<Future<bool>(ShopSettings)> persistShopSettings;
   std::function<void(const std::string& location)> go;

@@ -12,7 +12,8 @@
 
 #include "features/admin/notifications/notification_card.hpp"
 #include "features/admin/parts/card_row_list.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "services/notifications/notification_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
@@ -74,7 +75,7 @@ AdminNotificationsPage::AdminNotificationsPage(AdminNotificationsPageServices se
   setObjectName("AdminNotificationsPage");
   titlePill_ = findChild<QLabel*>("notifications_title_pill");
   readAll_ = findChild<QPushButton*>("notifications_read_all");
-  connect(readAll_, &QPushButton::clicked, this, [this] { s_.hub.notificationStoreProvider().markAllRead(shopId()); });
+  connect(readAll_, &QPushButton::clicked, this, [this] { s_.notifications.markAllRead(shopId()); });
   auto* clear = findChild<QPushButton*>("notifications_clear");
   connect(clear, &QPushButton::clicked, this, [this] { confirmClear(); });
   clear_ = clear;
@@ -120,13 +121,13 @@ AdminNotificationsPage::AdminNotificationsPage(AdminNotificationsPageServices se
   stack_->addWidget(empty);
   column->addWidget(stack_, 1);
 
-  watches_.push_back(s_.hub.notificationStoreProvider().listen([this] { rebuild(); }));
-  watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.notifications.listen([this] { rebuild(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
 
 std::string AdminNotificationsPage::shopId() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
@@ -136,7 +137,7 @@ void AdminNotificationsPage::select(std::optional<ShopNotificationType> type) {
 }
 
 void AdminNotificationsPage::rebuild() {
-  view_ = notificationLogView(s_.hub.notificationStoreProvider().items(), shopId(), selected_);
+  view_ = notificationLogView(s_.notifications.items(), shopId(), selected_);
   titlePill_->setText(QString::number(view_.unread));
   titlePill_->setVisible(view_.unread > 0);
   readAll_->setVisible(view_.unread > 0);
@@ -191,7 +192,7 @@ QWidget* AdminNotificationsPage::cardRow(int row) {
     }
     const ShopNotification& n = view_.shown[index];
     auto onTap = [this, id = n.id, read = n.read] {
-      if (!read) s_.hub.notificationStoreProvider().markRead(id);
+      if (!read) s_.notifications.markRead(id);
     };
     cards->addWidget(new NotificationCard(n, std::move(onTap)), 1);
   }
@@ -219,7 +220,7 @@ void AdminNotificationsPage::confirmClear() {
   }).onComplete([self](const Future<std::optional<bool>>& answer) {
     if (!self || answer.hasError() || !answer.get().value_or(false)) return;
     const std::string shop = self->shopId();
-    NotificationStore& store = self->s_.hub.notificationStoreProvider();
+    NotificationStore& store = self->s_.notifications;
     if (shop.empty()) {
       store.clear();
     } else {

@@ -16,10 +16,12 @@ class QStackedWidget;
 namespace tamberlo {
 
 class CardRowList;
-class TillProviders;
+class NotificationStore;
+struct TillSharedState;
 
 struct AdminNotificationsPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  NotificationStore& notifications;
   std::function<void()> back;
 };
 

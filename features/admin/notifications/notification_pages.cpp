@@ -4,9 +4,11 @@
 
 namespace tamberlo {
 
-void registerNotificationPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base) {
-  pages.use(WorkspacePage::adminNotificationsPage, [base](const RouteMatch&, auto) {
-    return new AdminNotificationsPage({.hub = base.hub, .back = base.routing.back});
+void registerNotificationPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
+                               std::function<NotificationStore&()> notifications) {
+  pages.use(WorkspacePage::adminNotificationsPage, [base, notifications](const RouteMatch&, auto) {
+    return new AdminNotificationsPage(
+        {.shared = base.shared, .notifications = notifications(), .back = base.routing.back});
   });
 }
 

@@ -3,6 +3,7 @@
 #include "core/demo_shop.hpp"
 #include "core/io/file_dialogs.hpp"
 #include "core/io/text_files.hpp"
+#include "features/admin/parts/staff_access.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/http/http_client.hpp"
@@ -29,6 +30,8 @@ struct BackOfficePageSources {
   // Saves the shop's settings on this device and in the cloud.
   ShopSettingsHydration& settings;
   WorkspaceRouting routing;
+  // The signed-in staff member's rights, reached when a page opens.
+  std::function<StaffAccess()> staffAccess;
 
   TextFiles files() const { return textFilesThrough(fileDialogs); }
   // Signed in to the demo shop, whose pages of real-world links stay closed.

@@ -14,26 +14,45 @@ void showSettingNotice(const QWidget* context, const QString& text) {
   if (auto messenger = PosNotice::maybeOf(context)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
+StaffAccess accessOf(TillProviders& hub) {
+  return {.session = hub.sessionProvider,
+          .permissions = hub.staffPermissionsProvider(),
+          .isShopOwner = hub.isShopOwnerProvider()};
+}
+
 }  // namespace
 
-bool isCurrentShopOwner(TillProviders& hub, const std::optional<StoreSession>& session) {
-  if (!hub.isShopOwnerProvider().value()) return false;
+bool isCurrentShopOwner(const StaffAccess& access, const std::optional<StoreSession>& session) {
+  if (!access.isShopOwner.value()) return false;
   if (!session) return true;
-  const auto& current = hub.sessionProvider.value();
+  const auto& current = access.session.value();
   return current && current->storeId == session->storeId && current->staffId == session->staffId;
 }
 
-bool allowShopOwnerSetting(TillProviders& hub, const QWidget* context, const std::optional<StoreSession>& session) {
-  if (isCurrentShopOwner(hub, session)) return true;
+bool allowShopOwnerSetting(const StaffAccess& access, const QWidget* context,
+                           const std::optional<StoreSession>& session) {
+  if (isCurrentShopOwner(access, session)) return true;
   // A page no longer shown says nothing.
   if (context && context->isVisible()) showSettingNotice(context, "เจ้าของร้านเท่านั้นที่ตั้งค่าข้อมูลร้านและบัญชีได้");
   return false;
 }
 
-bool allowStaffSetting(TillProviders& hub, const QWidget* context, StaffPermission permission) {
-  if (hub.staffPermissionsProvider().value().contains(permission)) return true;
+bool allowStaffSetting(const StaffAccess& access, const QWidget* context, StaffPermission permission) {
+  if (access.may(permission)) return true;
   showSettingNotice(context, QString("ไม่มีสิทธิ์") + QString::fromUtf8(label(permission)));
   return false;
+}
+
+bool isCurrentShopOwner(TillProviders& hub, const std::optional<StoreSession>& session) {
+  return isCurrentShopOwner(accessOf(hub), session);
+}
+
+bool allowShopOwnerSetting(TillProviders& hub, const QWidget* context, const std::optional<StoreSession>& session) {
+  return allowShopOwnerSetting(accessOf(hub), context, session);
+}
+
+bool allowStaffSetting(TillProviders& hub, const QWidget* context, StaffPermission permission) {
+  return allowStaffSetting(accessOf(hub), context, permission);
 }
 
 }  // namespace tamberlo

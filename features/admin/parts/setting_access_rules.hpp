@@ -4,6 +4,7 @@
 
 #include "domain/models/staff/staff_permission.hpp"
 #include "domain/models/staff/store_session.hpp"
+#include "features/admin/parts/staff_access.hpp"
 
 class QWidget;
 
@@ -16,10 +17,16 @@ class TillProviders;
 
 // The signed-in staff member is the shop owner and, given a session, still
 // the same staff member of the same shop.
-bool isCurrentShopOwner(TillProviders& hub, const std::optional<StoreSession>& session);
+bool isCurrentShopOwner(const StaffAccess& access, const std::optional<StoreSession>& session);
 // As above; when refused, a notice on `context` while it is still shown.
-bool allowShopOwnerSetting(TillProviders& hub, const QWidget* context, const std::optional<StoreSession>& session);
+bool allowShopOwnerSetting(const StaffAccess& access, const QWidget* context,
+                           const std::optional<StoreSession>& session);
 // The current permissions hold `permission`; when not, a notice naming it.
+bool allowStaffSetting(const StaffAccess& access, const QWidget* context, StaffPermission permission);
+
+// Going, with the pages that still take the hub: the same checks over its holders.
+bool isCurrentShopOwner(TillProviders& hub, const std::optional<StoreSession>& session);
+bool allowShopOwnerSetting(TillProviders& hub, const QWidget* context, const std::optional<StoreSession>& session);
 bool allowStaffSetting(TillProviders& hub, const QWidget* context, StaffPermission permission);
 
 }  // namespace tamberlo

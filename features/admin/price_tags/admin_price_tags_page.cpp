@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/price_tags/price_tag_list.hpp"
 #include "features/admin/price_tags/price_tag_names.hpp"
 #include "features/admin/price_tags/price_tag_print_run.hpp"
@@ -123,8 +124,8 @@ AdminPriceTagsPage::AdminPriceTagsPage(AdminPriceTagsPageServices services, QWid
   layout->addWidget(empty_, 1);
   setBottomBar(buildBottomBar());
 
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, services_.hub.shopSettingsProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.shared.shopSettingsProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
   focusWhenShown(search_);
 }
@@ -298,7 +299,7 @@ void AdminPriceTagsPage::notice(const QString& text) {
 bool AdminPriceTagsPage::jobActive() const { return running_ && job_ && runningPhase(job_->phase()); }
 
 void AdminPriceTagsPage::rebuild() {
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const CatalogIndex& index = services_.shared.catalog.catalogIndexProvider();
   const std::string query = search_->text().toStdString();
   model_->setRows(selection_.rows(index, query));
   const bool blank = trimWhitespace(query).empty();
@@ -310,7 +311,7 @@ void AdminPriceTagsPage::rebuild() {
                     : selection_.hasHidden() ? "ลบรายการทำป้ายแล้ว · ค้นหาใหม่หรือยิงบาร์โค้ดเพื่อเพิ่มสินค้า"
                                              : "ไม่พบสินค้า");
   }
-  const StickerPrinterConfig& config = services_.hub.shopSettingsProvider.value().stickerPrinter;
+  const StickerPrinterConfig& config = services_.shared.shopSettingsProvider.value().stickerPrinter;
   const QString size = qs(config.sizeLabel());
   summary_->setText(selection_.selectedCount() == 0
                         ? "แตะสินค้าเพื่อเลือกทำป้าย · " + size + " · " + priceTagLayoutName(config.form.layout)
@@ -365,7 +366,7 @@ void AdminPriceTagsPage::showCard() {
 
 void AdminPriceTagsPage::showSizeCheck() {
   if (busy_) return;
-  const StickerPrinterConfig config = services_.hub.shopSettingsProvider.value().stickerPrinter;
+  const StickerPrinterConfig config = services_.shared.shopSettingsProvider.value().stickerPrinter;
   const StickerSizeCheck check = StickerSizeCheck::evaluate(config);
   showFormDialog<bool>(this, [config, check]() -> QWidget* {
     auto* text = style::label(
@@ -399,7 +400,7 @@ void AdminPriceTagsPage::removeProduct(const std::string& id) {
 
 void AdminPriceTagsPage::scanProduct(const std::string& code) {
   if (busy_) return;
-  if (!selection_.scan(services_.hub.catalog.catalogIndexProvider(), code)) notice("ไม่พบสินค้าสำหรับบาร์โค้ดนี้");
+  if (!selection_.scan(services_.shared.catalog.catalogIndexProvider(), code)) notice("ไม่พบสินค้าสำหรับบาร์โค้ดนี้");
   search_->clear();
   search_->setFocus();
   rebuild();
@@ -419,7 +420,7 @@ void AdminPriceTagsPage::clearList() {
 
 void AdminPriceTagsPage::run(std::function<Future<void>()> action) {
   if (busy_) return;
-  if (selection_.jobs(services_.hub.catalog.catalogIndexProvider()).empty()) {
+  if (selection_.jobs(services_.shared.catalog.catalogIndexProvider()).empty()) {
     notice(kPriceTagNoProductNotice);
     return;
   }
@@ -449,8 +450,8 @@ void AdminPriceTagsPage::run(std::function<Future<void>()> action) {
 
 void AdminPriceTagsPage::share() {
   if (busy_) return;
-  const ShopSettings settings = services_.hub.shopSettingsProvider.value();
-  const auto jobs = selection_.jobs(services_.hub.catalog.catalogIndexProvider());
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
+  const auto jobs = selection_.jobs(services_.shared.catalog.catalogIndexProvider());
   run([this, settings, jobs]() -> Future<void> {
     const StickerPrinterConfig& config = settings.stickerPrinter;
     return PriceTagPdf::share(services_.scheduler, services_.fileDialogs, config.form, jobs, PriceTagLabel::of(config),
@@ -461,12 +462,12 @@ void AdminPriceTagsPage::share() {
 
 void AdminPriceTagsPage::print() {
   if (busy_) return;
-  const auto jobs = selection_.jobs(services_.hub.catalog.catalogIndexProvider());
+  const auto jobs = selection_.jobs(services_.shared.catalog.catalogIndexProvider());
   if (jobs.empty()) {
     run({});
     return;
   }
-  const ShopSettings settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const StickerPrinterConfig& config = settings.stickerPrinter;
   const StickerSizeCheck check = StickerSizeCheck::evaluate(config);
   if (!check.ok) {
@@ -490,9 +491,8 @@ void AdminPriceTagsPage::print() {
 Future<void> AdminPriceTagsPage::printRun(ShopSettings settings, std::vector<PriceTagJob> jobs,
                                           std::shared_ptr<StickerPrintJob> job) {
   std::weak_ptr<bool> alive = alive_;
-  TillProviders& hub = services_.hub;
-  const PriceTagPrintRunServices services{services_.scheduler, hub.niimbotStickerPrinterProvider(),
-                                          hub.directStickerPrinterProvider(), services_.printDialog};
+  const PriceTagPrintRunServices services{services_.scheduler, services_.niimbot, services_.direct,
+                                          services_.printDialog};
   std::optional<std::string> message;
   std::exception_ptr failure;
   try {

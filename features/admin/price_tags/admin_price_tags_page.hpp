@@ -6,7 +6,9 @@
 #include <string>
 
 #include "features/admin/price_tags/price_tag_selection.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "services/print/stickers/direct_sticker_printer.hpp"
+#include "services/print/stickers/niimbot_sticker_printer.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -25,7 +27,10 @@ class PriceTagListModel;
 class StickerPrintJob;
 
 struct AdminPriceTagsPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  // The label printers a print run goes to.
+  NiimbotStickerPrinter& niimbot;
+  DirectStickerPrinter& direct;
   Scheduler& scheduler;
   FileDialogs& fileDialogs;
   PdfPrintDialog& printDialog;

@@ -72,7 +72,7 @@ PriceCheckSetupPage::PriceCheckSetupPage(PriceCheckSetupPageServices services, Q
   scroll->setFrameShape(QFrame::NoFrame);
   setPosScrollTransparent(scroll);
   scroll->setWidget(buildBody());
-  bindToLifetime(this, services_.hub.catalog.catalogReadyProvider.listen([this](bool) { refresh(); }));
+  bindToLifetime(this, services_.shared.catalog.catalogReadyProvider.listen([this](bool) { refresh(); }));
   refresh();
   load();
 }
@@ -207,11 +207,11 @@ void PriceCheckSetupPage::refresh() {
     poster_->setEnabled(!busy_);
   }
   publish_->setText(hasLink ? "อัปเดตข้อมูลสินค้า" : "สร้าง QR เช็กราคา");
-  publish_->setEnabled(!busy_ && services_.hub.catalog.catalogReadyProvider.value());
+  publish_->setEnabled(!busy_ && services_.shared.catalog.catalogReadyProvider.value());
 }
 
 void PriceCheckSetupPage::load() {
-  const std::optional<StoreSession> session = services_.hub.sessionProvider.value();
+  const std::optional<StoreSession> session = services_.shared.sessionProvider.value();
   if (!session) {
     busy_ = false;
     setMessage(QString("กรุณาเข้าสู่ระบบร้าน"));
@@ -254,15 +254,15 @@ void PriceCheckSetupPage::toggle(bool enabled) {
 }
 
 void PriceCheckSetupPage::publish() {
-  const std::optional<StoreSession> session = services_.hub.sessionProvider.value();
+  const std::optional<StoreSession> session = services_.shared.sessionProvider.value();
   if (busy_ || !session) return;
   messageText_.reset();
   begin();
-  std::string shopName = trimWhitespace(services_.hub.shopSettingsProvider.value().shopName);
+  std::string shopName = trimWhitespace(services_.shared.shopSettingsProvider.value().shopName);
   if (shopName.empty()) shopName = session->storeName;
   const std::string storeId = session->storeId;
   std::weak_ptr<bool> alive = alive_;
-  services_.store.publish(services_.hub.catalog.catalogIndexProvider(), shopName, storeId)
+  services_.store.publish(services_.shared.catalog.catalogIndexProvider(), shopName, storeId)
       .onComplete([this, alive, storeId](const Future<PriceCheckLink>& published) {
         if (auto still = alive.lock(); !still || !*still) return;
         if (published.hasError()) {

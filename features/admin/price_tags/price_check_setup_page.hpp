@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/price_check/price_check_link_provider.hpp"
 #include "services/price_check/price_check_store.hpp"
 #include "ui/frames/pos_workspace.hpp"
@@ -18,7 +18,7 @@ namespace tamberlo {
 class FileDialogs;
 
 struct PriceCheckSetupPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
   PriceCheckStore& store;
   PriceCheckLinkProvider& links;
   Scheduler& scheduler;

@@ -8,9 +8,11 @@ namespace tamberlo {
 
 void registerPriceTagPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
                            PriceTagPageSources sources) {
-  pages.use(WorkspacePage::adminPriceTagsPage, [base](const RouteMatch&, auto) {
+  pages.use(WorkspacePage::adminPriceTagsPage, [base, sources](const RouteMatch&, auto) {
     return new AdminPriceTagsPage(
-        {.hub = base.hub,
+        {.shared = base.shared,
+         .niimbot = sources.niimbot(),
+         .direct = sources.direct(),
          .scheduler = base.scheduler,
          .fileDialogs = base.fileDialogs,
          .printDialog = base.printDialog,
@@ -18,10 +20,10 @@ void registerPriceTagPages(WorkspacePageRegistry& pages, const BackOfficePageSou
   });
   pages.use(WorkspacePage::settingsPriceTagFormPage, [base, sources](const RouteMatch&, auto go) {
     return new SettingsPriceTagFormPage(
-        {.hub = base.hub, .printers = sources.printers, .leave = [go] { go("/admin/price-tags"); }});
+        {.shared = base.shared, .printers = sources.printers, .leave = [go] { go("/admin/price-tags"); }});
   });
   pages.use(WorkspacePage::priceCheckSetupPage, [base, sources](const RouteMatch&, auto go) {
-    return new PriceCheckSetupPage({.hub = base.hub,
+    return new PriceCheckSetupPage({.shared = base.shared,
                                     .store = sources.priceChecks.priceCheckStoreProvider(),
                                     .links = sources.priceChecks.priceCheckLinkProvider(),
                                     .scheduler = base.scheduler,

@@ -79,7 +79,7 @@ SettingsPriceTagFormPage::SettingsPriceTagFormPage(SettingsPriceTagFormPageServi
   setObjectName("SettingsPriceTagFormPage");
   setBackground(pos_colors::color(pos_colors::kPage));
   if (!services_.editPositions) services_.editPositions = openPriceTagPositionEditor;
-  const StickerPrinterConfig& sticker = services_.hub.shopSettingsProvider.value().stickerPrinter;
+  const StickerPrinterConfig& sticker = services_.shared.shopSettingsProvider.value().stickerPrinter;
   form_ = withoutBorder(sticker.form);
   labelSize_ = sticker.labelSize;
   customWidthMm_ = sticker.customWidthMm;
@@ -103,7 +103,7 @@ StickerPrinterConfig SettingsPriceTagFormPage::workingConfig() const {
   config.customWidthMm = customWidthMm_;
   config.customHeightMm = customHeightMm_;
   config.form = withOrder(form_, order_);
-  config.device = services_.hub.shopSettingsProvider.value().stickerPrinter.device;
+  config.device = services_.shared.shopSettingsProvider.value().stickerPrinter.device;
   return config;
 }
 
@@ -346,17 +346,17 @@ Future<void> SettingsPriceTagFormPage::editPositions() {
 }
 
 Future<void> SettingsPriceTagFormPage::save() {
-  const ShopSettings settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const StickerPrinterConfig sticker = settings.stickerPrinter.copyWith({.labelSize = labelSize_,
                                                                          .customWidthMm = customWidthMm_,
                                                                          .customHeightMm = customHeightMm_,
                                                                          .form = withOrder(form_, order_)});
   // Assigned, not set: the settings' equality looks at the devices' summaries.
-  services_.hub.shopSettingsProvider.modify([&sticker](ShopSettings& active) {
+  services_.shared.shopSettingsProvider.modify([&sticker](ShopSettings& active) {
     active = active.copyWith({.stickerPrinter = sticker});
     return true;
   });
-  const std::optional<StoreSession>& session = services_.hub.sessionProvider.value();
+  const std::optional<StoreSession>& session = services_.shared.sessionProvider.value();
   std::optional<std::string> shop;
   if (session) shop = session->storeId;
   std::weak_ptr<bool> alive = alive_;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "domain/models/devices/sticker_printer_config.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
@@ -22,7 +22,7 @@ class PriceTagFormPreview;
 class StickerLabelSizePicker;
 
 struct SettingsPriceTagFormPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
   ShopPrinterSettingsStore& printers;
   // Opens the position editor; none when it was cancelled. Defaults to the
   // editor's dialog.

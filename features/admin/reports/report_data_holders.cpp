@@ -35,16 +35,39 @@ DateTime localMidnight(const CivilDate& day) { return DateTime::local(day.year, 
 
 }  // namespace
 
-struct DashboardSales::Entry {
-  Entry(Scheduler& scheduler, MemorySaleQueue& queue, DashboardRange range) : range(range), merged(scheduler, queue) {}
-  DashboardRange range;
-  KeptReportSalesSource kept;
-  MergedReportSales merged;
-};
+ReportSalesSource& KeptReportSalesSource::keep(const std::string& shop, Scheduler& scheduler, const Clock& clock) {
+  if (!source) {
+    source = std::make_unique<ReportSalesSource>(shop, makeLoad(), scheduler, clock);
+    mirror.set(source->value());
+    follow = source->state().listen([this](const ReportSalesState& s) { mirror.set(s); });
+  }
+  return *source;
+}
 
-StateHolder<ReportSalesState>& DashboardSales::state() { return entry_->kept.mirror; }
-MergedReportSales& DashboardSales::sales() { return entry_->merged; }
-Future<void> DashboardSales::refresh() { return entry_->kept.source->refresh(); }
+void KeptReportSalesSource::rebuild(const std::string& shop, Scheduler& scheduler, const Clock& clock) {
+  if (!source) return;
+  follow.cancel();
+  source.reset();
+  keep(shop, scheduler, clock);
+}
+
+DashboardSales::DashboardSales(DashboardRange range, ReportSalesLoad load, Scheduler& scheduler, MemorySaleQueue& queue,
+                               const Clock& clock)
+    : range_(range), scheduler_(scheduler), clock_(clock), merged_(scheduler, queue) {
+  kept_.makeLoad = [load = std::move(load)] { return load; };
+}
+
+void DashboardSales::follow(const std::string& shop) {
+  if (kept_.source) {
+    kept_.rebuild(shop, scheduler_, clock_);
+  } else {
+    kept_.keep(shop, scheduler_, clock_);
+  }
+  const DashboardRange cut = range_;
+  merged_.bind(shop, shop.empty() ? nullptr : &kept_.mirror, [cut](const Sale& sale) {
+    return !sale.createdAt.isBefore(cut.start) && sale.createdAt.isBefore(cut.endExclusive);
+  });
+}
 
 ReportDataHolders::ReportDataHolders(ReportDataSetup setup)
     : setup_(setup),
@@ -100,19 +123,7 @@ ReportSalesLoad ReportDataHolders::rangeLoad(const DashboardRange& range) const 
 }
 
 ReportSalesSource& ReportDataHolders::keep(KeptReportSalesSource& kept) {
-  if (!kept.source) {
-    kept.source = std::make_unique<ReportSalesSource>(shopId(), kept.makeLoad(), setup_.scheduler, setup_.clock);
-    kept.mirror.set(kept.source->value());
-    kept.follow = kept.source->state().listen([&mirror = kept.mirror](const ReportSalesState& s) { mirror.set(s); });
-  }
-  return *kept.source;
-}
-
-void ReportDataHolders::rebuild(KeptReportSalesSource& kept) {
-  if (!kept.source) return;
-  kept.follow.cancel();
-  kept.source.reset();
-  keep(kept);
+  return kept.keep(shopId(), setup_.scheduler, setup_.clock);
 }
 
 ReportSalesSource& ReportDataHolders::reportSalesSource() { return keep(whole_); }
@@ -156,44 +167,32 @@ MergedReportSales& ReportDataHolders::periodReportSales() {
   return *periodSales_;
 }
 
-DashboardSales ReportDataHolders::dashboardSales(const DashboardRange& range) {
-  std::erase_if(dashboards_, [](const auto& held) { return held.second.expired(); });
-  for (const auto& [heldRange, held] : dashboards_) {
-    if (heldRange == range) return DashboardSales(held.lock());
+std::shared_ptr<DashboardSales> ReportDataHolders::dashboardSales(const DashboardRange& range) {
+  std::erase_if(dashboards_, [](const auto& held) { return held.expired(); });
+  for (const auto& held : dashboards_) {
+    if (auto sales = held.lock(); sales && sales->range() == range) return sales;
   }
-  auto entry = std::make_shared<DashboardSales::Entry>(setup_.scheduler, setup_.queue, range);
-  entry->kept.makeLoad = [this, range] { return rangeLoad(range); };
-  dashboards_.emplace_back(range, entry);
-  keep(entry->kept);
-  bindDashboard(*entry);
-  return DashboardSales(entry);
-}
-
-void ReportDataHolders::bindDashboard(DashboardSales::Entry& entry) {
-  const std::string shop = shopId();
-  const DashboardRange cut = entry.range;
-  entry.merged.bind(shop, shop.empty() ? nullptr : &entry.kept.mirror, [cut](const Sale& sale) {
-    return !sale.createdAt.isBefore(cut.start) && sale.createdAt.isBefore(cut.endExclusive);
-  });
+  auto sales = std::make_shared<DashboardSales>(range, rangeLoad(range), setup_.scheduler, setup_.queue, setup_.clock);
+  dashboards_.push_back(sales);
+  sales->follow(shopId());
+  return sales;
 }
 
 void ReportDataHolders::onSessionChanged() {
-  rebuild(whole_);
-  rebuild(periodSource_);
+  const std::string shop = shopId();
+  whole_.rebuild(shop, setup_.scheduler, setup_.clock);
+  periodSource_.rebuild(shop, setup_.scheduler, setup_.clock);
   if (wholeSales_) bindWholeHistory();
   if (periodSales_) bindPeriod();
-  for (const auto& [range, held] : dashboards_) {
-    if (const auto entry = held.lock()) {
-      rebuild(entry->kept);
-      bindDashboard(*entry);
-    }
+  for (const auto& held : dashboards_) {
+    if (const auto sales = held.lock()) sales->follow(shop);
   }
   supplement_.reset();
   supplementByKind_.clear();
 }
 
 void ReportDataHolders::onPeriodChanged() {
-  rebuild(periodSource_);
+  periodSource_.rebuild(shopId(), setup_.scheduler, setup_.clock);
   if (periodSales_) bindPeriod();
 }
 

@@ -48,21 +48,37 @@ struct KeptReportSalesSource {
   std::unique_ptr<ReportSalesSource> source;
   StateHolder<ReportSalesState> mirror;
   Subscription follow;
+
+  // The source of `shop`, made when there is none.
+  ReportSalesSource& keep(const std::string& shop, Scheduler& scheduler, const Clock& clock);
+  // A new source of `shop` in place of the one made before; none made yet
+  // stays none.
+  void rebuild(const std::string& shop, Scheduler& scheduler, const Clock& clock);
 };
 
 // The cloud history and merged list of one dashboard range, alive while
 // a page holds it.
 class DashboardSales {
  public:
-  struct Entry;
-  StateHolder<ReportSalesState>& state();
-  MergedReportSales& sales();
-  Future<void> refresh();
+  DashboardSales(DashboardRange range, ReportSalesLoad load, Scheduler& scheduler, MemorySaleQueue& queue,
+                 const Clock& clock);
+  DashboardSales(const DashboardSales&) = delete;
+  DashboardSales& operator=(const DashboardSales&) = delete;
+
+  const DashboardRange& range() const { return range_; }
+  StateHolder<ReportSalesState>& state() { return kept_.mirror; }
+  MergedReportSales& sales() { return merged_; }
+  Future<void> refresh() { return kept_.source->refresh(); }
+  // The range's cloud history of `shop` (none for the empty id), merged with
+  // this device's receipts of the range.
+  void follow(const std::string& shop);
 
  private:
-  friend class ReportDataHolders;
-  explicit DashboardSales(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
-  std::shared_ptr<Entry> entry_;
+  DashboardRange range_;
+  Scheduler& scheduler_;
+  const Clock& clock_;
+  KeptReportSalesSource kept_;
+  MergedReportSales merged_;
 };
 
 // Every report's sales, period and supplement: the shop's cloud histories
@@ -93,7 +109,7 @@ class ReportDataHolders {
   MergedReportSales& periodReportSales();
 
   // One source and list per range, shared while held.
-  DashboardSales dashboardSales(const DashboardRange& range);
+  std::shared_ptr<DashboardSales> dashboardSales(const DashboardRange& range);
 
   // The shop's supplement, all five collections, or those a kind needs;
   // kept until discarded or the session changes.
@@ -107,10 +123,8 @@ class ReportDataHolders {
   void onSessionChanged();
   void onPeriodChanged();
   ReportSalesSource& keep(KeptReportSalesSource& kept);
-  void rebuild(KeptReportSalesSource& kept);
   void bindWholeHistory();
   void bindPeriod();
-  void bindDashboard(DashboardSales::Entry& entry);
   ReportSalesLoad wholeHistoryLoad() const;
   ReportSalesLoad periodLoad(const ReportPeriod& period) const;
   ReportSalesLoad rangeLoad(const DashboardRange& range) const;
@@ -124,7 +138,7 @@ class ReportDataHolders {
   KeptReportSalesSource periodSource_;
   std::unique_ptr<MergedReportSales> wholeSales_;
   std::unique_ptr<MergedReportSales> periodSales_;
-  std::vector<std::pair<DashboardRange, std::weak_ptr<DashboardSales::Entry>>> dashboards_;
+  std::vector<std::weak_ptr<DashboardSales>> dashboards_;
   std::optional<Future<ReportSupplement>> supplement_;
   std::map<ShopReportKind, Future<ReportSupplement>> supplementByKind_;
 };

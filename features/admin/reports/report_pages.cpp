@@ -26,11 +26,15 @@ WorkspaceBuilder reportPageBuilder(
 }  // namespace
 
 void registerReportPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base, ReportPageSources sources) {
-  auto services = [base, reports = sources.reports](std::function<void(const std::string&)> go) {
-    return ReportPageServices{.hub = base.hub,
+  auto services = [base, reports = sources.reports, stores = sources.stores,
+                   &logger = sources.logger](std::function<void(const std::string&)> go) {
+    return ReportPageServices{.shared = base.shared,
+                              .access = base.staffAccess(),
+                              .stores = stores,
                               .reports = reports(),
                               .scheduler = base.scheduler,
                               .clock = base.clock,
+                              .logger = logger,
                               .files = base.files(),
                               .go = std::move(go),
                               .push = [push = base.routing.push](const std::string& location) { push(location); }};
@@ -48,7 +52,8 @@ void registerReportPages(WorkspacePageRegistry& pages, const BackOfficePageSourc
     return new AdminCouponReportPage(services(std::move(go)), coupons);
   });
   pages.use(WorkspacePage::salesAdjustmentSummaryPage, [base, reports = sources.reports](const RouteMatch&, auto go) {
-    return new SalesAdjustmentSummaryPage({.hub = base.hub,
+    return new SalesAdjustmentSummaryPage({.shared = base.shared,
+                                           .access = base.staffAccess(),
                                            .reports = reports(),
                                            .scheduler = base.scheduler,
                                            .clock = base.clock,

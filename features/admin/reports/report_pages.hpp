@@ -4,6 +4,7 @@
 
 #include "features/admin/parts/back_office_page_sources.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
+#include "features/admin/reports/report_page_services.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 
 namespace tamberlo {
@@ -12,6 +13,8 @@ namespace tamberlo {
 struct ReportPageSources {
   // The report holders, made at first use.
   std::function<ReportDataHolders&()> reports;
+  ReportStores stores;
+  Logger& logger;
   ReceiptCouponStore& coupons;
 };
 

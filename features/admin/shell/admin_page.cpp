@@ -16,7 +16,8 @@
 #include <cmath>
 
 #include "features/admin/parts/admin_hub_tile.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "services/notifications/notification_store.hpp"
 #include "services/notifications/store_notification_log.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -209,21 +210,20 @@ AdminPage::AdminPage(AdminPageServices services, QWidget* detail, QWidget* paren
 AdminPage::~AdminPage() = default;
 
 void AdminPage::watch() {
-  TillProviders& hub = s_.hub;
   auto changed = [this] { rebuild(); };
-  watches_.push_back(hub.sessionProvider.listen([changed](const auto&) { changed(); }));
-  watches_.push_back(hub.staffPermissionsProvider().listen([changed](const auto&) { changed(); }));
-  watches_.push_back(hub.isShopOwnerProvider().listen([changed](const auto&) { changed(); }));
-  watches_.push_back(hub.shopSettingsProvider.listen([changed](const auto&) { changed(); }));
-  watches_.push_back(hub.notificationStoreProvider().listen(changed));
+  watches_.push_back(s_.shared.sessionProvider.listen([changed](const auto&) { changed(); }));
+  watches_.push_back(s_.access.permissions.listen([changed](const auto&) { changed(); }));
+  watches_.push_back(s_.access.isShopOwner.listen([changed](const auto&) { changed(); }));
+  watches_.push_back(s_.shared.shopSettingsProvider.listen([changed](const auto&) { changed(); }));
+  watches_.push_back(s_.notifications.listen(changed));
 }
 
 AdminHubLayout AdminPage::layoutNow() const { return adminHubLayout(width(), height()); }
 
 void AdminPage::rebuild() {
-  const auto& session = s_.hub.sessionProvider.value();
-  const int unread = session ? s_.hub.notificationStoreProvider().unreadCount(session->storeId) : 0;
-  entries_ = adminHubEntries(s_.hub.staffPermissionsProvider().value(), s_.hub.isShopOwnerProvider().value(), unread);
+  const auto& session = s_.shared.sessionProvider.value();
+  const int unread = session ? s_.notifications.unreadCount(session->storeId) : 0;
+  entries_ = adminHubEntries(s_.access.permissions.value(), s_.access.isShopOwner.value(), unread);
   layout_ = layoutNow();
   rebuildHeader();
   rebuildMenus();
@@ -233,7 +233,7 @@ void AdminPage::rebuild() {
 void AdminPage::rebuildHeader() {
   clearLayout(headerSlot_);
   const AdminHubLayout layout = *layout_;
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   const int titleSize = layout.wide ? 17 : 15;
   const double idLine = session ? 1.35 * 11 + 4 : 0;
   auto* bar = new AdminHeaderBar(std::max(68, int(std::ceil(1.4 * titleSize + idLine + 16))));
@@ -269,15 +269,15 @@ void AdminPage::rebuildHeader() {
   }
   if (layout.logoShown) {
     row->addWidget(new ShopHomeLogo(
-        shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider), [this] { returnToTill(); },
+        shopLogoSource(s_.shared.sessionProvider, s_.shared.shopSettingsProvider), [this] { returnToTill(); },
         layout.wide ? 44 : 38, 14, 24));
   }
   row->addSpacing(layout.wide ? 14 : 8);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  const QString name = session
-                           ? QString::fromStdString(activeShopHeaderName(s_.hub.shopSettingsProvider.value(), *session))
-                           : "จัดการร้าน";
+  const QString name =
+      session ? QString::fromStdString(activeShopHeaderName(s_.shared.shopSettingsProvider.value(), *session))
+              : "จัดการร้าน";
   auto* nameLabel = hubLabel(name, titleSize, 800, pos_colors::kWhite);
   nameLabel->setObjectName("active_shop_header_name");
   nameLabel->setMinimumWidth(40);
@@ -361,7 +361,7 @@ QWidget* AdminPage::shopMenu(bool drawer) {
     column->addWidget(row);
   };
   addRow(new AdminMenuRow("dashboard", "จัดการร้าน", path == "/admin"), "shop_menu_จัดการร้าน", [this] {
-    s_.hub.shopServicesOverlayOpenProvider.set(false);
+    s_.shared.shopServicesOverlayOpenProvider.set(false);
     s_.go("/admin");
   });
   for (const AdminHubGroup& group : adminHubMenuGroups()) {
@@ -524,7 +524,7 @@ void AdminPage::menuTap(const AdminHubEntry& entry, bool) {
     runTillFunction(*entry.tillFunction);
     return;
   }
-  s_.hub.shopServicesOverlayOpenProvider.set(false);
+  s_.shared.shopServicesOverlayOpenProvider.set(false);
   s_.go(*entry.route);
 }
 
@@ -538,7 +538,7 @@ void AdminPage::runTillFunction(TillMenu entry) {
 void AdminPage::clearSearch() { search_->clear(); }
 
 void AdminPage::returnToTill() {
-  s_.hub.shopServicesOverlayOpenProvider.set(false);
+  s_.shared.shopServicesOverlayOpenProvider.set(false);
   // Dialogs, sheets and pages pushed over the hub close first.
   if (PosNavigator* navigator = PosNavigator::of(this)) {
     const PosRoute* own = PosNavigator::routeOf(this);
@@ -563,8 +563,8 @@ void AdminPage::confirmSignOut() {
   }).onComplete([self](const Future<std::optional<bool>>& answer) {
     if (!self || answer.hasError() || !answer.get().value_or(false)) return;
     AdminPageServices& s = self->s_;
-    if (const auto& session = s.hub.sessionProvider.value()) {
-      logStaffClockOut(s.hub.shopNotificationLogProvider(), session->staffName, session->storeId);
+    if (const auto& session = s.shared.sessionProvider.value()) {
+      logStaffClockOut(s.log, session->staffName, session->storeId);
     }
     if (s.signOutShop) s.signOutShop();
     if (self) self->s_.go("/login");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "features/admin/parts/staff_access.hpp"
 #include "features/admin/shell/admin_hub_catalog.hpp"
 #include "platform/state/state_holder.hpp"
 #include "services/settings/till_menu.hpp"
@@ -20,10 +21,16 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
-class TillProviders;
+class NotificationStore;
+class ShopNotificationLog;
+struct TillSharedState;
 
 struct AdminPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StaffAccess access;
+  NotificationStore& notifications;
+  // Where a sign-out is logged.
+  ShopNotificationLog& log;
   StateHolder<std::optional<TillMenu>>& pendingTillMenu;
   // The path of the router's current location.
   std::function<std::string()> currentPath;

@@ -6,7 +6,10 @@ namespace tamberlo {
 
 AdminHubBuilder adminHubBuilder(AdminShellSources sources) {
   return [sources](QWidget* detail, const std::string& path) -> QWidget* {
-    return new AdminPage({.hub = sources.hub,
+    return new AdminPage({.shared = sources.shared,
+                          .access = sources.access(),
+                          .notifications = sources.notifications(),
+                          .log = sources.log(),
                           .pendingTillMenu = sources.pendingTillMenu,
                           .currentPath = sources.routing.currentPath,
                           .path = path,

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "features/hub/till_providers.hpp"
+#include "features/admin/parts/staff_access.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "services/notifications/notification_store.hpp"
+#include "services/notifications/shop_notification_log.hpp"
 #include "services/settings/till_menu.hpp"
 #include "ui/navigation/workspace_page_registry.hpp"
 
@@ -13,7 +16,11 @@ namespace tamberlo {
 
 // What the back-office hub is built with.
 struct AdminShellSources {
-  TillProviders& hub;
+  TillSharedState& shared;
+  // Reached each time the hub is built.
+  std::function<StaffAccess()> access;
+  std::function<NotificationStore&()> notifications;
+  std::function<ShopNotificationLog&()> log;
   StateHolder<std::optional<TillMenu>>& pendingTillMenu;
   WorkspaceRouting routing;
   std::function<void(QWidget* from)> pushAccountPrivacy;

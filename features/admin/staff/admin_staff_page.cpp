@@ -8,8 +8,8 @@
 
 #include "core/error_text.hpp"
 #include "features/admin/staff/staff_editor_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/staff/staff_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
@@ -114,8 +114,8 @@ AdminStaffPage::AdminStaffPage(AdminStaffPageServices services, Parts parts, QWi
   connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-  watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
-  watches_.push_back(s_.hub.staffStoreProvider().listen([this] { rebuild(); }));
+  watches_.push_back(s_.access.session.listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.staff.listen([this] { rebuild(); }));
   bootStaff();
   rebuild();
 }
@@ -123,8 +123,8 @@ AdminStaffPage::AdminStaffPage(AdminStaffPageServices services, Parts parts, QWi
 AdminStaffPage::~AdminStaffPage() { *alive_ = false; }
 
 void AdminStaffPage::bootStaff() {
-  const auto& session = s_.hub.sessionProvider.value();
-  StaffStore& store = s_.hub.staffStoreProvider();
+  const auto& session = s_.access.session.value();
+  StaffStore& store = s_.staff;
   Future<void> load = session ? store.reloadForLogin(session->storeId) : store.hydrate();
   std::weak_ptr<bool> alive = alive_;
   load.onComplete([this, alive](const Future<void>&) {
@@ -133,8 +133,8 @@ void AdminStaffPage::bootStaff() {
 }
 
 std::vector<ShopStaff> AdminStaffPage::filtered() const {
-  const auto& session = s_.hub.sessionProvider.value();
-  return filterStaffRows(s_.hub.staffStoreProvider().forStore(session ? session->storeId : ""), search_->text());
+  const auto& session = s_.access.session.value();
+  return filterStaffRows(s_.staff.forStore(session ? session->storeId : ""), search_->text());
 }
 
 void AdminStaffPage::rebuild() {
@@ -144,10 +144,10 @@ void AdminStaffPage::rebuild() {
   }
   const auto rows = filtered();
   count_->setText(QString("ทั้งหมด %1 คน · แคชเชียร์เข้าขายด้วย PIN").arg(rows.size()));
-  if (!s_.hub.staffStoreProvider().loaded()) {
+  if (!s_.staff.loaded()) {
     list_->addWidget(new PosSpinner(s_.scheduler, 28, 3), 0, Qt::AlignHCenter);
   } else if (rows.empty()) {
-    const auto& session = s_.hub.sessionProvider.value();
+    const auto& session = s_.access.session.value();
     const QString search = search_->text().trimmed();
     QString text = "ยังไม่มีพนักงาน";
     if (!session || session->storeId.empty())
@@ -185,9 +185,9 @@ void AdminStaffPage::notice(const QString& text) const {
 }
 
 void AdminStaffPage::edit(std::optional<ShopStaff> existing) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.access.session.value();
   if (!session) return;
-  if (!s_.hub.staffPermissionsProvider().value().contains(StaffPermission::staff)) {
+  if (!s_.access.may(StaffPermission::staff)) {
     notice("เฉพาะผู้จัดการ/เจ้าของร้านเท่านั้น");
     return;
   }
@@ -206,9 +206,9 @@ void AdminStaffPage::edit(std::optional<ShopStaff> existing) {
 }
 
 void AdminStaffPage::confirmDelete(const ShopStaff& row) {
-  const auto session = s_.hub.sessionProvider.value();
+  const auto session = s_.access.session.value();
   if (!session || normalizePhone(row.storeId) != normalizePhone(session->storeId) ||
-      !s_.hub.staffPermissionsProvider().value().contains(StaffPermission::staff)) {
+      !s_.access.may(StaffPermission::staff)) {
     return;
   }
   const QString name = QString::fromStdString(row.name);
@@ -223,11 +223,10 @@ void AdminStaffPage::confirmDelete(const ShopStaff& row) {
   }).onComplete([this, alive, row, session](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false)) return;
     // Nothing is deleted when the user, the shop or the row changed meanwhile.
-    const auto& now = s_.hub.sessionProvider.value();
-    StaffStore& store = s_.hub.staffStoreProvider();
+    const auto& now = s_.access.session.value();
+    StaffStore& store = s_.staff;
     if (!now || now->staffId != session->staffId || normalizePhone(now->storeId) != normalizePhone(session->storeId) ||
-        store.byId(row.id, row.storeId) != std::optional(row) ||
-        !s_.hub.staffPermissionsProvider().value().contains(StaffPermission::staff)) {
+        store.byId(row.id, row.storeId) != std::optional(row) || !s_.access.may(StaffPermission::staff)) {
       return;
     }
     store.remove(row.id, row.storeId).onComplete([this, alive](const Future<void>& done) {

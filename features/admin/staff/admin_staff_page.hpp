@@ -9,6 +9,7 @@
 
 #include "domain/models/staff/shop_staff.hpp"
 #include "domain/models/staff/store_session.hpp"
+#include "features/admin/parts/staff_access.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/subscription.hpp"
@@ -21,10 +22,11 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
-class TillProviders;
+class StaffStore;
 
 struct AdminStaffPageServices {
-  TillProviders& hub;
+  StaffAccess access;
+  StaffStore& staff;
   Scheduler& scheduler;
   StaffSaveService staffSave;
   std::function<void()> leave;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "features/admin/staff/cloud_pin_change_dialog.hpp"
-#include "features/hub/till_providers.hpp"
+#include "services/staff/staff_store.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -74,7 +74,7 @@ QWidget* StaffEditorPage::buildForm() {
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(10);
-  const bool mayRename = !existing_ || s_.hub.isShopOwnerProvider().value();
+  const bool mayRename = !existing_ || s_.access.isShopOwner.value();
   nameCtrl_ = editorField("staff_name", "ชื่อพนักงาน *");
   nameCtrl_->setText(existing_ ? QString::fromStdString(existing_->name) : QString());
   nameCtrl_->setReadOnly(!mayRename);

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <functional>
+
 #include "features/admin/parts/back_office_page_sources.hpp"
 #include "services/staff/staff_save_service.hpp"
+#include "services/staff/staff_store.hpp"
 
 namespace tamberlo {
 
-class TillProviders;
+// What the staff pages reach: the roster, made when a page opens, and the
+// save its editor goes through.
+struct StaffPageStores {
+  std::function<StaffStore&()> staff;
+  StaffSaveService staffSave;
+};
 
-// The staff save over the hub's staff, session and rights, with the stores
-// an owner's new PIN goes through on the cloud shop password.
-StaffSaveService staffSaveOver(TillProviders& hub, ShopAuthStore& accounts, ShopPasswordAuthService& passwords,
-                               SessionPersistence& sessions, std::function<Future<void>(StoreSession)> saveShopSession);
-
-// Registers the staff page, whose editor saves through `staffSave`.
-void registerStaffPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base, StaffSaveService staffSave);
+// Registers the staff page.
+void registerStaffPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base, StaffPageStores stores);
 
 }  // namespace tamberlo

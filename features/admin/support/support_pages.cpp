@@ -8,7 +8,7 @@ void registerSupportPages(WorkspacePageRegistry& pages, const BackOfficePageSour
                           std::function<std::unique_ptr<SystemSupportStore>()> makeStore) {
   pages.use(WorkspacePage::systemSupportPage, [base, makeStore](const RouteMatch&, auto go) {
     return SystemSupportPage::forSession(
-        {.hub = base.hub, .scheduler = base.scheduler, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
+        {.shared = base.shared, .scheduler = base.scheduler, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
   });
 }
 

@@ -12,7 +12,7 @@
 #include "features/admin/support/support_case_page.hpp"
 #include "features/admin/support/support_case_text.hpp"
 #include "features/admin/support/support_report_page.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
@@ -44,15 +44,10 @@ std::string supportField(const nlohmann::ordered_json& item, const char* key) {
   return found != item.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::string sessionShop(TillProviders& hub) {
-  const auto& session = hub.sessionProvider.value();
-  return session ? session->storeId : std::string();
-}
-
 }  // namespace
 
 QWidget* SystemSupportPage::forSession(SystemSupportPageServices services) {
-  if (DemoShop::isDemo(sessionShop(services.hub))) return new DemoRestrictedPage("ส่งเรื่องถึงทีมงาน");
+  if (DemoShop::isDemo(services.shared.sessionStoreId())) return new DemoRestrictedPage("ส่งเรื่องถึงทีมงาน");
   return new SystemSupportPage(std::move(services));
 }
 
@@ -113,7 +108,7 @@ SystemSupportPage::SystemSupportPage(SystemSupportPageServices services, QWidget
   connect(report_, &QPushButton::clicked, this, [this] { report(); });
   setFloatingActionButton(report_);
   watches_.push_back(store_->listen([this] { rebuild(); }));
-  watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { followShop(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([this](const auto&) { followShop(); }));
   followShop();
 }
 
@@ -124,7 +119,7 @@ SystemSupportPage::~SystemSupportPage() {
 }
 
 void SystemSupportPage::followShop() {
-  const std::string shop = sessionShop(s_.hub);
+  const std::string shop = s_.shared.sessionStoreId();
   if (loadedShop_ != shop) {
     loadedShop_ = shop;
     std::weak_ptr<bool> alive = alive_;
@@ -141,7 +136,7 @@ void SystemSupportPage::setFilter(std::optional<std::string> filter) {
 }
 
 void SystemSupportPage::rebuild() {
-  report_->setEnabled(!sessionShop(s_.hub).empty());
+  report_->setEnabled(!s_.shared.sessionStoreId().empty());
   auto* chipRow = static_cast<QHBoxLayout*>(chips_->layout());
   while (QLayoutItem* item = chipRow->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
@@ -237,8 +232,8 @@ void SystemSupportPage::track() {
 }
 
 void SystemSupportPage::report() {
-  if (sessionShop(s_.hub).empty()) return;
-  const auto& session = s_.hub.sessionProvider.value();
+  if (s_.shared.sessionStoreId().empty()) return;
+  const auto& session = s_.shared.sessionProvider.value();
   const std::string storeName = session ? session->storeName : std::string();
   pushPosPage<bool>(this, [this, storeName] { return new SupportReportPage(*store_, storeName); });
 }

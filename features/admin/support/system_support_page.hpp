@@ -20,10 +20,10 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
-class TillProviders;
+struct TillSharedState;
 
 struct SystemSupportPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
   Scheduler& scheduler;
   // A new store for one page.
   std::function<std::unique_ptr<SystemSupportStore>()> makeStore;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/io/text_files.hpp"
+#include "features/admin/bookkeeping/admin_expenses_page.hpp"
+#include "features/admin/bookkeeping/admin_purchase_tax_page.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "tests/features/till/till_page_world.hpp"
@@ -32,6 +34,24 @@ class BackOfficeTaxWorld : public TillPageWorld {
               downloads.emplace_back(name, text);
               return Future<std::optional<std::string>>::value(saveAnswer ? std::optional(name) : std::nullopt);
             }};
+  }
+  AdminPurchaseTaxPageServices purchaseTaxPage() {
+    return {.shared = hub,
+            .entries = hub.purchaseTaxProvider(),
+            .store = [this]() -> PurchaseTaxStore& { return hub.purchaseTaxStoreProvider(); },
+            .reports = reports,
+            .scheduler = harness.scheduler(),
+            .clock = clock,
+            .files = files(),
+            .leave = [] {}};
+  }
+  AdminExpensesPageServices expensesPage() {
+    return {.shared = hub,
+            .expenses = hub.expenseStoreProvider(),
+            .reports = reports,
+            .scheduler = harness.scheduler(),
+            .clock = clock,
+            .leave = [] {}};
   }
   // Both loops and the workers, until `done` or a minute of real time.
   template <class P>

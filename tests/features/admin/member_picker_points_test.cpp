@@ -5,6 +5,7 @@
 
 #include "features/admin/members/member_points_page.hpp"
 #include "features/till/members/member_picker.hpp"
+#include "tests/features/admin/members_page_world.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/till_screen_sources.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 TEST(MemberPickerPointsTest, TheRowButtonPushesThePointsPageOverThePicker) {
   TillPageWorld world;
-  MemberPagesServices services{.hub = world.hub};
+  MemberPagesServices services = memberPagesOver(world.hub);
   world.moreOpeners = [&](TillPageOpeners& o) {
     o.memberPicker = [&](QWidget* context) {
       return openMemberPicker(context, memberPickerSourcesOf(world.hub, world.harness.scheduler()),

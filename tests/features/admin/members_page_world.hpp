@@ -10,6 +10,7 @@
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_history_list.hpp"
 #include "features/admin/members/member_points_page.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/share_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -26,29 +27,48 @@ inline Member shopMember(std::string id, std::optional<std::string> name, std::s
   return member;
 }
 
+// The members pages over a hub, as the page services composition gives them,
+// with nothing printed, previewed or linked.
+inline MemberPagesServices memberPagesOver(TillProviders& hub) {
+  const TillStateAccess till = tillStateAccessOf(hub);
+  return {.shared = hub,
+          .access = staffAccessOf(hub),
+          .till = till,
+          .import = MemberImport(
+              {.scheduler = hub.scheduler(),
+               .clock = hub.clock(),
+               .members = hub.membersProvider,
+               .pointsHistory = hub.memberPointsHistoryProvider,
+               .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+               .changed = [cart = till.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
+          .log = hub.shopNotificationLogProvider(),
+          .scheduler = hub.scheduler(),
+          .clock = hub.clock()};
+}
+
 class MembersPageWorld : public SharePageWorld {
  public:
   explicit MembersPageWorld(QSize size = {1280, 720}) : SharePageWorld(size) { signIn(); }
 
   MemberPagesServices services() {
-    return {.hub = hub,
-            .printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
+    MemberPagesServices services = memberPagesOver(hub);
+    services.printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
                                       const ShopSettings&) -> Future<bool> {
-              printedSlips.push_back(event.id + "/" + member.id);
-              if (slipFailure) return Future<bool>::failed(StateError(*slipFailure));
-              if (holdSlip) return heldSlip.future();
-              return Future<bool>::value(true);
-            },
-            .printCardSlip = [this](const Member& member, const ShopSettings&) -> Future<void> {
-              printedCards.push_back(member);
-              if (slipFailure) return Future<void>::failed(StateError(*slipFailure));
-              return Future<void>::done();
-            },
-            .previewCardPdf = {},
-            .joinUrl = [](std::string storeId) { return "https://tamberlo.test/m/" + storeId; },
-            .files = files(),
-            .push = [this](const std::string& location) { pushed.push_back(location); },
-            .back = [] {}};
+      printedSlips.push_back(event.id + "/" + member.id);
+      if (slipFailure) return Future<bool>::failed(StateError(*slipFailure));
+      if (holdSlip) return heldSlip.future();
+      return Future<bool>::value(true);
+    };
+    services.printCardSlip = [this](const Member& member, const ShopSettings&) -> Future<void> {
+      printedCards.push_back(member);
+      if (slipFailure) return Future<void>::failed(StateError(*slipFailure));
+      return Future<void>::done();
+    };
+    services.joinUrl = [](std::string storeId) { return "https://tamberlo.test/m/" + storeId; };
+    services.files = files();
+    services.push = [this](const std::string& location) { pushed.push_back(location); };
+    services.back = [] {};
+    return services;
   }
 
   void hold(const std::vector<Member>& members) {

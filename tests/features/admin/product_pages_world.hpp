@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -21,12 +22,14 @@
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/products_stock_hub_page.hpp"
 #include "features/admin/stock/stock_withdraw_page.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/scripted_image_picker.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -124,11 +127,39 @@ class ProductPagesWorld {
     }
   }
 
+  // The editor as the page services composition gives it, with the central
+  // catalogue played by the test.
   ProductEditServices editServices(ProductDevice& device) {
+    TillProviders& hub = device.hub;
     return {
-        .hub = device.hub,
-        .patches = device.patches,
-        .alerts = device.alerts,
+        .shared = hub,
+        .access = staffAccessOf(hub),
+        .ledger = hub.stockLedgerProvider(),
+        .clock = hub.clock(),
+        .inCart =
+            [&hub](const std::string& productId) {
+              const auto& lines = hub.tillCartProvider().state().lines;
+              return std::any_of(lines.begin(), lines.end(),
+                                 [&](const CartLine& line) { return line.productId == productId; });
+            },
+        .saver = ProductSaveService({.catalog = hub.catalog,
+                                     .ledger = hub.stockLedgerProvider(),
+                                     .patches = device.patches,
+                                     .alerts = device.alerts,
+                                     .notifications = hub.shopNotificationLogProvider(),
+                                     .sound = hub.posSoundServiceProvider(),
+                                     .scheduler = harness.scheduler(),
+                                     .clock = hub.clock(),
+                                     .contributeToCentral =
+                                         [this](Product p) {
+                                           contributed.push_back(p);
+                                           return Future<void>::done();
+                                         }}),
+        .archiver = ProductArchiveService(device.patches, hub.catalog,
+                                          [&hub](const std::string& storeId) {
+                                            const auto& session = hub.sessionProvider.value();
+                                            return session && session->storeId == storeId;
+                                          }),
         .scheduler = harness.scheduler(),
         .codec = device.codec,
         .picker = device.picker,
@@ -140,16 +171,17 @@ class ProductPagesWorld {
           lookups.push_back(code);
           return central;
         },
-        .contributeToCentral =
-            [this](Product p) {
-              contributed.push_back(p);
-              return Future<void>::done();
-            },
         .scanBarcode = [this](QWidget*) { return Future<std::optional<std::string>>::value(scanAnswer); }};
   }
   AdminProductsServices listServices(ProductDevice& device) {
-    return {.hub = device.hub,
-            .patches = device.patches,
+    return {.shared = device.hub,
+            .ledger = device.hub.stockLedgerProvider(),
+            .clock = device.hub.clock(),
+            .import = ProductImport({.scheduler = harness.scheduler(),
+                                     .clock = device.hub.clock(),
+                                     .catalog = device.hub.catalog,
+                                     .ledger = device.hub.stockLedgerProvider(),
+                                     .patches = device.patches}),
             .scheduler = harness.scheduler(),
             .files = files(),
             .pictures = &http,

@@ -8,7 +8,6 @@
 
 #include "app/hub_page_parts.hpp"
 #include "features/admin/settings/security/shop_security_steps.hpp"
-#include "features/admin/staff/staff_pages.hpp"
 #include "platform/cloud/cloud_value.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/social/google_sign_in_client.hpp"
@@ -20,6 +19,7 @@
 #include "services/auth/shop_password_auth_service.hpp"
 #include "services/auth/social_auth_service.hpp"
 #include "services/settings/device_settings_scope.hpp"
+#include "services/staff/staff_save_service.hpp"
 #include "tests/support/share_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -213,7 +213,14 @@ class ShopSecurityWorld : public SharePageWorld {
             .passwordChange = ShopPasswordChangeService(stores())};
   }
   StaffSaveService staffSave(std::function<Future<void>(StoreSession)> saveShopSession) {
-    return staffSaveOver(hub, accounts, passwords, sessions, std::move(saveShopSession));
+    return StaffSaveService({.staff = [this]() -> StaffStore& { return hub.staffStoreProvider(); },
+                             .session = hub.sessionProvider,
+                             .permissions = [this] { return hub.staffPermissionsProvider().value(); },
+                             .isShopOwner = [this] { return hub.isShopOwnerProvider().value(); },
+                             .saveShopSession = std::move(saveShopSession),
+                             .accounts = accounts,
+                             .passwords = passwords,
+                             .sessions = sessions});
   }
   ShopSecurityStores stores() { return {.accounts = accounts, .passwords = passwords, .sessions = sessions}; }
 };

@@ -13,7 +13,7 @@
 #include "features/admin/reports/parts/report_notice.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -149,7 +149,7 @@ void AdminCouponReportPage::setLoading(bool loading) {
 Future<void> AdminCouponReportPage::reload() {
   setLoading(true);
   error_.clear();
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   const std::string shop = session ? session->storeId : std::string();
   const std::weak_ptr<bool> alive = alive_;
   Future<std::vector<IssuedCoupon>> listed = store_.listIssued(shop);
@@ -158,7 +158,7 @@ Future<void> AdminCouponReportPage::reload() {
     if (!alive.lock()) co_return;
     coupons_ = std::move(loaded);
   } catch (...) {
-    s_.hub.logger().debug("coupon report load failed: " + errorText(std::current_exception()));
+    s_.logger.debug("coupon report load failed: " + errorText(std::current_exception()));
     if (!alive.lock()) co_return;
     error_ = "โหลดรายการคูปองไม่สำเร็จ";
   }

@@ -23,7 +23,7 @@
 #include "features/admin/reports/parts/report_stat_card.hpp"
 #include "features/admin/reports/report_burst.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/reports/report_shop_time.hpp"
@@ -126,10 +126,10 @@ AdminSalesOverviewPage::AdminSalesOverviewPage(ReportPageServices services, QWid
   auto later = [this] { schedule(); };
   watches_.push_back(s_.reports.periodReportSales().listen([later](const ReportSalesList&) { later(); }));
   watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
-  watches_.push_back(s_.hub.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
-  watches_.push_back(s_.hub.membersProvider.listen([later](const std::vector<Member>&) { later(); }));
-  watches_.push_back(s_.hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
-  watches_.push_back(s_.hub.shiftStoreProvider().listen(later));
+  watches_.push_back(s_.shared.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
+  watches_.push_back(s_.shared.membersProvider.listen([later](const std::vector<Member>&) { later(); }));
+  watches_.push_back(s_.shared.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
+  watches_.push_back(s_.stores.shifts().listen(later));
   schedule();
 }
 
@@ -142,9 +142,10 @@ void AdminSalesOverviewPage::schedule() {
 void AdminSalesOverviewPage::recompute() {
   std::weak_ptr<bool> alive = alive_;
   waitingFacts_ = true;
-  costCopy_.of(s_.scheduler, s_.hub.catalog).onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
-    if (alive.lock()) computeWith(facts.get());
-  });
+  costCopy_.of(s_.scheduler, s_.shared.catalog)
+      .onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
+        if (alive.lock()) computeWith(facts.get());
+      });
 }
 
 void AdminSalesOverviewPage::computeWith(SharedReportCatalogFacts facts) {
@@ -154,9 +155,9 @@ void AdminSalesOverviewPage::computeWith(SharedReportCatalogFacts facts) {
     inputs = {.sales = s_.reports.periodReportSales().value(),
               .period = s_.reports.reportPeriod().value(),
               .costs = std::move(facts),
-              .approxCostPercent = s_.hub.shopSettingsProvider.value().approxCostPercent,
+              .approxCostPercent = s_.shared.shopSettingsProvider.value().approxCostPercent,
               .now = s_.clock.now()};
-    if (const std::optional<CashShift> open = s_.hub.shiftStoreProvider().active()) inputs.openShiftAt = open->openedAt;
+    if (const std::optional<CashShift> open = s_.stores.shifts().active()) inputs.openShiftAt = open->openedAt;
   } catch (const std::exception& error) {
     showFailure(qs(error.what()));
     return;
@@ -267,7 +268,7 @@ QWidget* AdminSalesOverviewPage::cards() const {
 }
 
 QWidget* AdminSalesOverviewPage::shiftPanel() const {
-  ShiftStore& store = s_.hub.shiftStoreProvider();
+  ShiftStore& store = s_.stores.shifts();
   const std::optional<CashShift> open = store.active();
   std::vector<CashShift> history = store.history();
   if (history.size() > 8) history.resize(8);
@@ -371,7 +372,7 @@ QWidget* AdminSalesOverviewPage::productPanel() const {
 }
 
 QWidget* AdminSalesOverviewPage::creditPanel() const {
-  const std::vector<Member>& members = s_.hub.membersProvider.value();
+  const std::vector<Member>& members = s_.shared.membersProvider.value();
   std::vector<const Member*> holders;
   double total = 0;
   for (const Member& member : members) {

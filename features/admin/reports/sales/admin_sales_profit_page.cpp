@@ -18,7 +18,7 @@
 #include "features/admin/reports/parts/report_tile_list.hpp"
 #include "features/admin/reports/report_burst.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -130,8 +130,8 @@ AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget*
   auto later = [this] { schedule(); };
   watches_.push_back(s_.reports.periodReportSales().listen([later](const ReportSalesList&) { later(); }));
   watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
-  watches_.push_back(s_.hub.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
-  watches_.push_back(s_.hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
+  watches_.push_back(s_.shared.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
+  watches_.push_back(s_.shared.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
 }
 
 void AdminSalesProfitPage::addPartNextTurn() {
@@ -207,15 +207,16 @@ void AdminSalesProfitPage::schedule() {
 void AdminSalesProfitPage::recompute() {
   std::weak_ptr<bool> alive = alive_;
   waitingFacts_ = true;
-  costCopy_.of(s_.scheduler, s_.hub.catalog).onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
-    if (alive.lock()) computeWith(facts.get());
-  });
+  costCopy_.of(s_.scheduler, s_.shared.catalog)
+      .onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
+        if (alive.lock()) computeWith(facts.get());
+      });
 }
 
 void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
   waitingFacts_ = false;
   costs_ = std::move(facts);
-  approxCostPercent_ = s_.hub.shopSettingsProvider.value().approxCostPercent;
+  approxCostPercent_ = s_.shared.shopSettingsProvider.value().approxCostPercent;
   SalesProfitInputs inputs{.sales = s_.reports.periodReportSales().value(),
                            .period = s_.reports.reportPeriod().value(),
                            .search = search_ ? search_->text().toStdString() : std::string(),
@@ -268,7 +269,7 @@ void AdminSalesProfitPage::show(SharedProfitFigures figures) {
 }
 
 void AdminSalesProfitPage::showNote() {
-  const double approx = s_.hub.shopSettingsProvider.value().approxCostPercent;
+  const double approx = s_.shared.shopSettingsProvider.value().approxCostPercent;
   note_->setText(
       "ยอดขายและกำไรไม่รวมบริการหน้าร้าน (เติมเงิน · โอน · ชำระบิล) เพื่อใช้ยื่นภาษี · ต้นทุนจากราคาต้นทุนสินค้า · "
       "ถ้าไม่มีใช้ประมาณการ " +

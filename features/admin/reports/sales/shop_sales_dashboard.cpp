@@ -17,7 +17,7 @@
 #include "features/admin/reports/parts/report_panel.hpp"
 #include "features/admin/reports/parts/report_stat_card.hpp"
 #include "features/admin/reports/report_burst.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/layout/wrap_layout.hpp"
@@ -106,16 +106,16 @@ ShopSalesDashboard::ShopSalesDashboard(ReportPageServices& services, QWidget* pa
   column->addLayout(content_);
   column->addStretch(1);
   auto later = [this] { schedule(); };
-  watches_.push_back(s_.hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
-  watches_.push_back(s_.hub.catalog.categoriesProvider.listen([later](const auto&) { later(); }));
-  watches_.push_back(s_.hub.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
+  watches_.push_back(s_.shared.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
+  watches_.push_back(s_.shared.catalog.categoriesProvider.listen([later](const auto&) { later(); }));
+  watches_.push_back(s_.shared.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
   watchRange();
 }
 
 void ShopSalesDashboard::watchRange() {
   rangeWatches_.clear();
   // The old range's source goes once nothing holds it.
-  sales_.emplace(s_.reports.dashboardSales({chart_.start(), chart_.endExclusive()}));
+  sales_ = s_.reports.dashboardSales({chart_.start(), chart_.endExclusive()});
   rangeWatches_.push_back(sales_->state().listen([this](const ReportSalesState&) { showState(); }));
   rangeWatches_.push_back(sales_->sales().listen([this](const ReportSalesList&) { schedule(); }));
   showState();
@@ -152,7 +152,7 @@ void ShopSalesDashboard::schedule() {
 void ShopSalesDashboard::recompute() {
   std::weak_ptr<bool> alive = alive_;
   waitingFacts_ = true;
-  catalogCopy_.of(s_.scheduler, s_.hub.catalog)
+  catalogCopy_.of(s_.scheduler, s_.shared.catalog)
       .onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
         if (alive.lock()) computeWith(facts.get());
       });
@@ -161,13 +161,14 @@ void ShopSalesDashboard::recompute() {
 void ShopSalesDashboard::computeWith(SharedReportCatalogFacts facts) {
   waitingFacts_ = false;
   auto names = std::make_shared<std::unordered_map<std::string, std::string>>();
-  for (const Category& category : s_.hub.catalog.categoriesProvider.value()) names->emplace(category.id, category.name);
+  for (const Category& category : s_.shared.catalog.categoriesProvider.value())
+    names->emplace(category.id, category.name);
   DashboardInputs inputs{.sales = sales_->sales().value(),
                          .chart = chart_,
                          .now = s_.clock.now(),
                          .catalog = std::move(facts),
                          .categories = std::move(names),
-                         .approxCostPercent = s_.hub.shopSettingsProvider.value().approxCostPercent};
+                         .approxCostPercent = s_.shared.shopSettingsProvider.value().approxCostPercent};
   work_.run([inputs = std::move(inputs)] { return computeSalesDashboard(inputs); },
             [this](DashboardFigures figures) { show(std::move(figures)); },
             [](std::exception_ptr error) { std::rethrow_exception(error); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,7 +58,7 @@ class ShopSalesDashboard : public QWidget {
   ReportPageServices& s_;
   DashboardChartPeriod chart_;
   DashboardChartStyle style_ = DashboardChartStyle::bar;
-  std::optional<DashboardSales> sales_;
+  std::shared_ptr<DashboardSales> sales_;
   std::optional<DashboardFigures> figures_;
   ReportCatalogFactsCopy catalogCopy_;
   bool waitingFacts_ = false;

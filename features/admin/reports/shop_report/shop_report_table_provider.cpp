@@ -2,7 +2,6 @@
 
 #include "features/admin/reports/report_burst.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
 #include "services/reports/report_collections.hpp"
 #include "services/reports/shop_report_table_service.hpp"
 
@@ -11,45 +10,44 @@ namespace tamberlo {
 ShopReportTableProvider::ShopReportTableProvider(ReportPageServices& services, ShopReportKind kind)
     : s_(services), kind_(kind) {
   auto later = [this] { stale(); };
-  TillProviders& hub = s_.hub;
-  watches_.push_back(hub.sessionProvider.listen([later](const auto&) { later(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([later](const auto&) { later(); }));
   watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
-  watches_.push_back(hub.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
+  watches_.push_back(s_.shared.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
   if (reportNeedsSales(kind_)) {
     MergedReportSales& sales = readsWholeHistory() ? s_.reports.reportSales() : s_.reports.periodReportSales();
     watches_.push_back(sales.listen([later](const ReportSalesList&) { later(); }));
   }
   if (shopReportReadsProducts(kind_)) {
-    watches_.push_back(hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
-    watches_.push_back(hub.catalog.catalogReadyProvider.listen([later](bool) { later(); }));
+    watches_.push_back(s_.shared.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
+    watches_.push_back(s_.shared.catalog.catalogReadyProvider.listen([later](bool) { later(); }));
   }
   switch (shopReportRecordsOf(kind_)) {
     case ShopReportRecords::members:
-      watches_.push_back(hub.membersProvider.listen([later](const auto&) { later(); }));
+      watches_.push_back(s_.shared.membersProvider.listen([later](const auto&) { later(); }));
       break;
     case ShopReportRecords::points:
-      watches_.push_back(hub.memberPointsHistoryProvider.listen([later](const auto&) { later(); }));
+      watches_.push_back(s_.shared.memberPointsHistoryProvider.listen([later](const auto&) { later(); }));
       break;
     case ShopReportRecords::credit:
-      watches_.push_back(hub.memberCreditHistoryProvider.listen([later](const auto&) { later(); }));
+      watches_.push_back(s_.shared.memberCreditHistoryProvider.listen([later](const auto&) { later(); }));
       break;
     case ShopReportRecords::expenses:
-      watches_.push_back(hub.expenseStoreProvider().listen(later));
+      watches_.push_back(s_.stores.expenses().listen(later));
       break;
     case ShopReportRecords::shifts:
-      watches_.push_back(hub.shiftStoreProvider().listen(later));
+      watches_.push_back(s_.stores.shifts().listen(later));
       break;
     case ShopReportRecords::withdrawals:
-      watches_.push_back(hub.stockWithdrawStoreProvider().listen(later));
+      watches_.push_back(s_.stores.withdrawals().listen(later));
       break;
     case ShopReportRecords::cases:
-      watches_.push_back(hub.afterSalesStoreProvider().listen(later));
+      watches_.push_back(s_.stores.afterSales().listen(later));
       break;
     case ShopReportRecords::none:
       break;
   }
   if (kind_ == ShopReportKind::purchaseTax) {
-    watches_.push_back(hub.purchaseTaxProvider().listen([later](const auto&) { later(); }));
+    watches_.push_back(s_.stores.purchaseTax().listen([later](const auto&) { later(); }));
   }
   stale();
 }
@@ -72,11 +70,10 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
   building_ = true;
   std::weak_ptr<bool> alive = alive_;
   auto wanted = [this, alive, generation] { return alive.lock() && generation == generation_; };
-  TillProviders& hub = s_.hub;
-  const std::optional<StoreSession>& session = hub.sessionProvider.value();
+  const std::optional<StoreSession>& session = s_.shared.sessionProvider.value();
   ShopReportSources sources{.inputs = {.shopCode = session ? session->storeId : std::string(),
                                        .period = s_.reports.reportPeriod().value(),
-                                       .approxCostPercent = hub.shopSettingsProvider.value().approxCostPercent}};
+                                       .approxCostPercent = s_.shared.shopSettingsProvider.value().approxCostPercent}};
   ShopReportInputs& inputs = sources.inputs;
   if (reportNeedsSales(kind_)) {
     inputs.sales = (readsWholeHistory() ? s_.reports.reportSales() : s_.reports.periodReportSales()).value();
@@ -96,35 +93,33 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
   const std::string& shop = inputs.shopCode;
   switch (shopReportRecordsOf(kind_)) {
     case ShopReportRecords::members:
-      device.members = hub.membersProvider.value();
+      device.members = s_.shared.membersProvider.value();
       break;
     case ShopReportRecords::points:
-      device.points = hub.memberPointsHistoryProvider.value();
+      device.points = s_.shared.memberPointsHistoryProvider.value();
       break;
     case ShopReportRecords::credit:
-      device.credit = hub.memberCreditHistoryProvider.value();
+      device.credit = s_.shared.memberCreditHistoryProvider.value();
       break;
     case ShopReportRecords::expenses:
-      device.expenses = hub.expenseStoreProvider().forStore(shop);
+      device.expenses = s_.stores.expenses().forStore(shop);
       break;
     case ShopReportRecords::shifts:
-      device.shifts = hub.shiftStoreProvider().forStore(shop);
+      device.shifts = s_.stores.shifts().forStore(shop);
       break;
     case ShopReportRecords::withdrawals:
-      device.withdrawals = hub.stockWithdrawStoreProvider().forStore(shop);
+      device.withdrawals = s_.stores.withdrawals().forStore(shop);
       break;
     case ShopReportRecords::cases:
-      device.cases = hub.afterSalesStoreProvider().forStore(shop);
+      device.cases = s_.stores.afterSales().forStore(shop);
       break;
     case ShopReportRecords::none:
       break;
   }
   if (kind_ == ShopReportKind::purchaseTax) {
-    inputs.purchaseTax = std::make_shared<const std::vector<PurchaseTaxEntry>>(hub.purchaseTaxProvider().value());
+    inputs.purchaseTax = std::make_shared<const std::vector<PurchaseTaxEntry>>(s_.stores.purchaseTax().value());
   }
-  const SharedShopReportTable built =
-      co_await ShopReportTableService(s_.scheduler, hub.stockLedgerProvider(), hub.catalog)
-          .build(kind_, std::move(sources), wanted);
+  const SharedShopReportTable built = co_await s_.stores.tables().build(kind_, std::move(sources), wanted);
   if (!wanted()) co_return;
   building_ = false;
   table_.set(built);

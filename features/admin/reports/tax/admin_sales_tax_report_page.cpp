@@ -20,7 +20,7 @@
 #include "features/admin/reports/tax/sales_tax_receipt_card.hpp"
 #include "features/admin/reports/tax/sales_tax_stat.hpp"
 #include "features/admin/reports/tax/sales_tax_texts.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/reports/sales_csv.hpp"
@@ -185,8 +185,8 @@ AdminSalesTaxReportPage::AdminSalesTaxReportPage(ReportPageServices services, QW
   watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
   watches_.push_back(s_.reports.periodReportSales().listen([later](const ReportSalesList&) { later(); }));
   watches_.push_back(s_.reports.reportSales().listen([later](const ReportSalesList&) { later(); }));
-  watches_.push_back(s_.hub.sessionProvider.listen([later](const auto&) { later(); }));
-  watches_.push_back(s_.hub.shopSettingsProvider.listen([this](const ShopSettings&) { showModeLine(); }));
+  watches_.push_back(s_.shared.sessionProvider.listen([later](const auto&) { later(); }));
+  watches_.push_back(s_.shared.shopSettingsProvider.listen([this](const ShopSettings&) { showModeLine(); }));
   recompute();
   buildNextPartLater();
 }
@@ -267,7 +267,7 @@ void AdminSalesTaxReportPage::schedule() {
 }
 
 void AdminSalesTaxReportPage::recompute() {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   SalesTaxInputs inputs{.periodSales = s_.reports.periodReportSales().value(),
                         .allSales = s_.reports.reportSales().value(),
                         .period = s_.reports.reportPeriod().value(),
@@ -320,7 +320,7 @@ void AdminSalesTaxReportPage::showRows() { list_->updateRows(static_cast<int>(sh
 
 void AdminSalesTaxReportPage::showModeLine() {
   if (!modeLine_) return;
-  modeLine_->setText(salesTaxModeLine(s_.hub.shopSettingsProvider.value(), shown_->figures.excludedAmount));
+  modeLine_->setText(salesTaxModeLine(s_.shared.shopSettingsProvider.value(), shown_->figures.excludedAmount));
 }
 
 int AdminSalesTaxReportPage::receiptRowHeight(int row) const {
@@ -359,7 +359,8 @@ void AdminSalesTaxReportPage::openAdjustmentSummary() {
   const ReportPeriod period = s_.reports.reportPeriod().value();
   const std::string query = search_->text().toStdString();
   pushPosPage<bool>(this, [this, navigator, period, query] {
-    return new SalesAdjustmentSummaryPage({.hub = s_.hub,
+    return new SalesAdjustmentSummaryPage({.shared = s_.shared,
+                                           .access = s_.access,
                                            .reports = s_.reports,
                                            .scheduler = s_.scheduler,
                                            .clock = s_.clock,

@@ -18,7 +18,7 @@
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_scroll_column.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/background.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -212,7 +212,7 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   column->addStretch();
   outer->addWidget(scroll, 1);
 
-  watches_.push_back(s_.hub.staffPermissionsProvider().listen([this](const auto&) { render(); }));
+  watches_.push_back(s_.access.permissions.listen([this](const auto&) { render(); }));
   watches_.push_back(s_.reports.reportSales().listen([this](const auto&) { recompute(); }));
   watches_.push_back(s_.reports.reportSalesState().listen([this](const auto&) { render(); }));
   recompute();
@@ -281,7 +281,7 @@ QWidget* SalesAdjustmentSummaryPage::productSection() {
 }
 
 bool SalesAdjustmentSummaryPage::allowed() const {
-  const StaffPermissionSet& rights = s_.hub.staffPermissionsProvider().value();
+  const StaffPermissionSet& rights = s_.access.permissions.value();
   return rights.contains(StaffPermission::viewHistory) || rights.contains(StaffPermission::reports);
 }
 
@@ -315,7 +315,7 @@ void SalesAdjustmentSummaryPage::recompute() {
   const ReportSalesList sales = s_.reports.reportSales().value();
   const ReportPeriod period = period_;
   const std::string query = query_->text().toStdString();
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   const std::string shop = session ? session->storeId : "";
   const std::weak_ptr<bool> alive = alive_;
   runInBackground(s_.scheduler, [sales, period, query, shop] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/io/text_files.hpp"
+#include "features/admin/parts/staff_access.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/subscription.hpp"
@@ -27,10 +28,11 @@ namespace tamberlo {
 class PosChip;
 class PosPeriodSelector;
 class ReportDataHolders;
-class TillProviders;
+struct TillSharedState;
 
 struct SalesAdjustmentSummaryPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StaffAccess access;
   ReportDataHolders& reports;
   Scheduler& scheduler;
   const Clock& clock;

@@ -31,8 +31,7 @@ ShopExpense kept(std::string id, DateTime at, double amount = 150) {
 class ExpensesPageTest : public ::testing::Test {
  protected:
   AdminExpensesPage* open() {
-    page = new AdminExpensesPage(
-        {.hub = w.hub, .reports = w.reports, .scheduler = w.harness.scheduler(), .clock = w.clock, .leave = [] {}});
+    page = new AdminExpensesPage(w.expensesPage());
     w.harness.mount(page);
     w.settleUntil([this] { return w.hub.expenseStoreProvider().lastPull().has_value(); });
     return page;
@@ -135,8 +134,7 @@ TEST_P(ExpensesScreens, ThePage) {
   rent.note = "โอนให้เจ้าของตึก";
   rows.push_back(rent.toJson());
   ASSERT_TRUE(w.prefs.setString(pref_keys::kExpenses, rows.dump()));
-  auto* page = new AdminExpensesPage(
-      {.hub = w.hub, .reports = w.reports, .scheduler = w.harness.scheduler(), .clock = w.clock, .leave = [] {}});
+  auto* page = new AdminExpensesPage(w.expensesPage());
   w.harness.mount(page);
   w.settleUntil([&] { return w.hub.expenseStoreProvider().lastPull().has_value(); });
   w.harness.savePng(QString("expenses_%1x%2").arg(GetParam().width()).arg(GetParam().height()));

@@ -38,12 +38,7 @@ class PurchaseTaxPageTest : public ::testing::Test {
  protected:
   AdminPurchaseTaxPage* open() {
     w.harness.waitFor(w.hub.purchaseTaxStoreProvider().hydrate());
-    page = new AdminPurchaseTaxPage({.hub = w.hub,
-                                     .reports = w.reports,
-                                     .scheduler = w.harness.scheduler(),
-                                     .clock = w.clock,
-                                     .files = w.files(),
-                                     .leave = [] {}});
+    page = new AdminPurchaseTaxPage(w.purchaseTaxPage());
     w.harness.mount(page);
     w.settleFor(3);
     return page;
@@ -233,12 +228,7 @@ TEST_P(PurchaseTaxScreens, ThePageAndItsForm) {
                             storedEntry("pt_c", DateTime::utc(2026, 3, 4), 2450.5, 171.54)}) {
     w.harness.waitFor(w.hub.purchaseTaxStoreProvider().upsert(entry));
   }
-  auto* page = new AdminPurchaseTaxPage({.hub = w.hub,
-                                         .reports = w.reports,
-                                         .scheduler = w.harness.scheduler(),
-                                         .clock = w.clock,
-                                         .files = w.files(),
-                                         .leave = [] {}});
+  auto* page = new AdminPurchaseTaxPage(w.purchaseTaxPage());
   w.harness.mount(page);
   w.settleFor(3);
   const QString size = QString("%1x%2").arg(GetParam().width()).arg(GetParam().height());

@@ -35,8 +35,11 @@ class ServiceContactsPageTest : public ::testing::Test {
     world.runUntil([&] { return stored.isDone(); });
   }
   AdminServiceContactsPage* open() {
-    page = world.harness.mount(
-        new AdminServiceContactsPage({.hub = world.hub, .scheduler = world.harness.scheduler(), .leave = [] {}}));
+    page = world.harness.mount(new AdminServiceContactsPage({.shared = world.hub,
+                                                             .contacts = world.hub.serviceContactStoreProvider(),
+                                                             .clock = world.hub.clock(),
+                                                             .scheduler = world.harness.scheduler(),
+                                                             .leave = [] {}}));
     world.runUntil([&] { return !page->busy(); });
     world.harness.settle();
     return page;

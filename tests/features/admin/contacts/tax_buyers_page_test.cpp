@@ -34,8 +34,11 @@ class TaxBuyersPageTest : public ::testing::Test {
     return saved.get();
   }
   AdminTaxBuyersPage* open() {
-    page = world.harness.mount(
-        new AdminTaxBuyersPage({.hub = world.hub, .scheduler = world.harness.scheduler(), .leave = [] {}}));
+    page = world.harness.mount(new AdminTaxBuyersPage({.shared = world.hub,
+                                                       .taxBuyers = world.hub.taxBuyerStoreProvider(),
+                                                       .clock = world.hub.clock(),
+                                                       .scheduler = world.harness.scheduler(),
+                                                       .leave = [] {}}));
     world.settleFor(5);
     return page;
   }

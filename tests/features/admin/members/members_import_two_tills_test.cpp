@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "features/admin/members/admin_members_page.hpp"
+#include "tests/features/admin/members_page_world.hpp"
 #include "tests/support/member_cloud_world.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -46,7 +47,9 @@ TEST_F(MembersImportTwoTillsTest, ANameChangedOnAnotherTillSurvivesAnImportThatD
   valueOf(loop(), b.store.upsertMember(inStore(b.store, "m_b")->copyWith({.name = "มานี มีนา"})));
 
   world.cloud.clock.set(DateTime::local(2026, 3, 10, 10, 0, 0));
-  world.harness.mount(new AdminMembersPage({.hub = world.hub, .files = world.files()}));
+  MemberPagesServices services = memberPagesOver(world.hub);
+  services.files = world.files();
+  world.harness.mount(new AdminMembersPage(std::move(services)));
   world.harness.settle();
   world.pickAnswer = "สมชาย,0811112222,30\n";
   world.harness.click(world.visible<QPushButton>("members_import"));

@@ -70,10 +70,11 @@ TEST(MembersScreensTest, PointsRuleForTheOwnerAndAViewer) {
       }
       world.hub.staffPermissionsProvider().set({StaffPermission::members, StaffPermission::pointsSettings});
       world.hub.isShopOwnerProvider().set(owner);
-      world.harness.mount(new SettingsPointsPage(
-          {.hub = world.hub, .scheduler = world.harness.scheduler(), .persistShopSettings = [](ShopSettings) {
-             return Future<bool>::value(true);
-           }}));
+      world.harness.mount(
+          new SettingsPointsPage({.shared = world.hub,
+                                  .access = world.staffAccess(),
+                                  .scheduler = world.harness.scheduler(),
+                                  .persistShopSettings = [](ShopSettings) { return Future<bool>::value(true); }}));
       world.harness.settle();
       world.harness.savePng(shotName(owner ? "points_rule" : "points_rule_viewer", size));
     }

@@ -30,7 +30,8 @@ class SettingsPointsPageTest : public ::testing::Test {
     world.hub.staffPermissionsProvider().set({StaffPermission::members, StaffPermission::pointsSettings});
     world.hub.isShopOwnerProvider().set(owner);
     page = world.harness.mount(
-        new SettingsPointsPage({.hub = world.hub,
+        new SettingsPointsPage({.shared = world.hub,
+                                .access = world.staffAccess(),
                                 .scheduler = world.harness.scheduler(),
                                 .persistShopSettings =
                                     [this](ShopSettings next) {
@@ -69,10 +70,11 @@ TEST_F(SettingsPointsPageTest, TheStoredRuleOpensAsBahtPerPoint) {
     fresh.hub.shopSettingsProvider.set(settings);
     fresh.hub.staffPermissionsProvider().set({StaffPermission::pointsSettings});
     fresh.hub.isShopOwnerProvider().set(true);
-    fresh.harness.mount(new SettingsPointsPage(
-        {.hub = fresh.hub, .scheduler = fresh.harness.scheduler(), .persistShopSettings = [](ShopSettings) {
-           return Future<bool>::value(true);
-         }}));
+    fresh.harness.mount(
+        new SettingsPointsPage({.shared = fresh.hub,
+                                .access = fresh.staffAccess(),
+                                .scheduler = fresh.harness.scheduler(),
+                                .persistShopSettings = [](ShopSettings) { return Future<bool>::value(true); }}));
     fresh.harness.settle();
     EXPECT_EQ(fresh.visible<QCheckBox>("points_enabled")->isChecked(), c.on) << c.stored;
     auto* field = fresh.visible<QLineEdit>("points_baht_per_point");

@@ -36,7 +36,8 @@ class NotificationsPageTest : public ::testing::Test {
     return id;
   }
   AdminNotificationsPage* open() {
-    page = world.harness.mount(new AdminNotificationsPage({.hub = world.hub, .back = [] {}}));
+    page = world.harness.mount(new AdminNotificationsPage(
+        {.shared = world.hub, .notifications = world.hub.notificationStoreProvider(), .back = [] {}}));
     world.settleFor(3);
     return page;
   }

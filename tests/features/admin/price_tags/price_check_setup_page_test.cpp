@@ -9,6 +9,7 @@
 
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/price_tags/price_check_setup_page.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -64,7 +65,7 @@ class PriceCheckPageWorld {
   }
 
   PriceCheckSetupPage* open() {
-    page = harness.mount(new PriceCheckSetupPage({.hub = hub,
+    page = harness.mount(new PriceCheckSetupPage({.shared = hub,
                                                   .store = providers.priceCheckStoreProvider(),
                                                   .links = providers.priceCheckLinkProvider(),
                                                   .scheduler = harness.scheduler(),

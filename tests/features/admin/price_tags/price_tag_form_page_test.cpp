@@ -47,7 +47,7 @@ class FormPageWorld {
 
   SettingsPriceTagFormPage* open() {
     page = harness.mount(
-        new SettingsPriceTagFormPage({.hub = hub,
+        new SettingsPriceTagFormPage({.shared = hub,
                                       .printers = printers,
                                       .editPositions =
                                           [this](QWidget*, const PriceTagFormConfig& form, double w, double h) {
@@ -212,7 +212,7 @@ TEST(SettingsPriceTagFormPageTest, BackPopsAPushedPageAndLeavesFromTheFirst) {
   };
   back(page);
   EXPECT_EQ(world.leaves, 1) << "nothing below to pop";
-  auto* pushed = new SettingsPriceTagFormPage({.hub = world.hub, .printers = world.printers});
+  auto* pushed = new SettingsPriceTagFormPage({.shared = world.hub, .printers = world.printers});
   world.harness.navigator().push(pushed);
   world.settle();
   back(pushed);

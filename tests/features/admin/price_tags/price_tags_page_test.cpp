@@ -10,6 +10,7 @@
 #include "features/admin/price_tags/price_tag_list.hpp"
 #include "features/admin/price_tags/price_tag_selection.hpp"
 #include "features/admin/settings/devices/sticker_print_progress_card.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_size_check.hpp"
@@ -158,7 +159,9 @@ class PriceTagsWorld {
   }
 
   AdminPriceTagsPage* open() {
-    page = harness.mount(new AdminPriceTagsPage({.hub = hub,
+    page = harness.mount(new AdminPriceTagsPage({.shared = hub,
+                                                 .niimbot = hub.niimbotStickerPrinterProvider(),
+                                                 .direct = hub.directStickerPrinterProvider(),
                                                  .scheduler = harness.scheduler(),
                                                  .fileDialogs = files,
                                                  .printDialog = printDialog,

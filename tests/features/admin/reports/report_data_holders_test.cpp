@@ -138,10 +138,22 @@ TEST(ReportDataHoldersTest, DashboardRangesShareASourceWhileHeldAndCutLocalBills
   w.world.settle(w.queue.enqueue(holderSale("inside", DateTime::utc(2026, 3, 1, 3))));
   w.world.settle(w.queue.enqueue(holderSale("after", DateTime::utc(2026, 3, 2, 3))));
   const DashboardRange range{DateTime::utc(2026, 2, 28, 17), DateTime::utc(2026, 3, 1, 17)};
-  DashboardSales first = w.holders.dashboardSales(range);
-  DashboardSales second = w.holders.dashboardSales(range);
-  EXPECT_EQ(&first.state(), &second.state());
-  EXPECT_EQ(idsOf(first.sales().value()), (std::vector<std::string>{"inside"}));
+  const std::shared_ptr<DashboardSales> first = w.holders.dashboardSales(range);
+  const std::shared_ptr<DashboardSales> second = w.holders.dashboardSales(range);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(idsOf(first->sales().value()), (std::vector<std::string>{"inside"}));
+}
+
+TEST(ReportDataHoldersTest, AHeldDashboardRangeFollowsTheSession) {
+  HolderWorld w;
+  w.signIn();
+  w.world.settle(w.queue.enqueue(holderSale("inside", DateTime::utc(2026, 3, 1, 3))));
+  const std::shared_ptr<DashboardSales> held =
+      w.holders.dashboardSales({DateTime::utc(2026, 2, 28, 17), DateTime::utc(2026, 3, 1, 17)});
+  w.session.set(std::nullopt);
+  EXPECT_TRUE(held->sales().value()->empty());
+  w.signIn();
+  EXPECT_EQ(idsOf(held->sales().value()), (std::vector<std::string>{"inside"}));
 }
 
 // A load the test answers by hand, counting the calls.

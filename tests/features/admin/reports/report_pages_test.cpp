@@ -161,10 +161,13 @@ TEST_F(ReportPagesTest, AFailedBuildShowsItsMessageKeepsTheWayBackAndAGoodOneRep
   sellAMonth();
   FailingClock clock(world.cloud.clock);
   const ReportPageServices base = world.services();
-  auto* page = new AdminSalesOverviewPage({.hub = base.hub,
+  auto* page = new AdminSalesOverviewPage({.shared = base.shared,
+                                           .access = base.access,
+                                           .stores = base.stores,
                                            .reports = base.reports,
                                            .scheduler = base.scheduler,
                                            .clock = clock,
+                                           .logger = base.logger,
                                            .files = base.files,
                                            .go = base.go,
                                            .push = base.push});

@@ -25,6 +25,7 @@
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/scripted_file_dialogs.hpp"
 #include "tests/support/store_world.hpp"
@@ -66,10 +67,13 @@ class ReportPagesWorld {
   void sell(Sale sale) { settle(hub.saleQueueProvider().enqueue(std::move(sale))); }
 
   ReportPageServices services() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .access = staffAccessOf(hub),
+            .stores = reportStoresOf(hub),
             .reports = reports,
             .scheduler = harness.scheduler(),
             .clock = cloud.clock,
+            .logger = hub.logger(),
             .files = textFilesThrough(dialogs),
             .go = [this](const std::string& l) { went.push_back(l); },
             .push =

@@ -237,33 +237,33 @@ class SettingAccessRulesTest : public ::testing::Test {
 TEST_F(SettingAccessRulesTest, OwnerCheckComparesShopAndStaffAtTheCall) {
   signIn("st_1", StaffRole::owner);
   const auto opened = world.hub.sessionProvider.value();
-  EXPECT_TRUE(isCurrentShopOwner(world.hub, std::nullopt));
-  EXPECT_TRUE(isCurrentShopOwner(world.hub, opened));
+  EXPECT_TRUE(isCurrentShopOwner(world.staffAccess(), std::nullopt));
+  EXPECT_TRUE(isCurrentShopOwner(world.staffAccess(), opened));
   auto other = *opened;
   other.staffId = "st_2";
-  EXPECT_FALSE(isCurrentShopOwner(world.hub, other));
+  EXPECT_FALSE(isCurrentShopOwner(world.staffAccess(), other));
   signIn("st_3", StaffRole::cashier);
-  EXPECT_FALSE(isCurrentShopOwner(world.hub, std::nullopt));
+  EXPECT_FALSE(isCurrentShopOwner(world.staffAccess(), std::nullopt));
   world.hub.sessionProvider.set(std::nullopt);
-  EXPECT_FALSE(isCurrentShopOwner(world.hub, opened));
+  EXPECT_FALSE(isCurrentShopOwner(world.staffAccess(), opened));
 }
 
 TEST_F(SettingAccessRulesTest, RefusalsTellWhyUnlessThePageIsGone) {
   auto* page = world.harness.mount(new QLabel("หน้า"));
   world.harness.settle();
   signIn("st_3", StaffRole::cashier);
-  EXPECT_FALSE(allowStaffSetting(world.hub, page, StaffPermission::staff));
+  EXPECT_FALSE(allowStaffSetting(world.staffAccess(), page, StaffPermission::staff));
   world.harness.settle();
   EXPECT_EQ(world.noticeText(), QString("ไม่มีสิทธิ์") + label(StaffPermission::staff));
   world.harness.notices().hideCurrentSnackBar();
   world.harness.advance(std::chrono::seconds(1));
-  EXPECT_FALSE(allowShopOwnerSetting(world.hub, page, std::nullopt));
+  EXPECT_FALSE(allowShopOwnerSetting(world.staffAccess(), page, std::nullopt));
   world.harness.settle();
   EXPECT_EQ(world.noticeText(), "เจ้าของร้านเท่านั้นที่ตั้งค่าข้อมูลร้านและบัญชีได้");
   world.harness.notices().hideCurrentSnackBar();
   world.harness.advance(std::chrono::seconds(1));
   page->hide();
-  EXPECT_FALSE(allowShopOwnerSetting(world.hub, page, std::nullopt));
+  EXPECT_FALSE(allowShopOwnerSetting(world.staffAccess(), page, std::nullopt));
   world.harness.settle();
   EXPECT_EQ(world.noticeText(), "");
 }

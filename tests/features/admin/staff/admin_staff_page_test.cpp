@@ -59,7 +59,8 @@ class AdminStaffPageTest : public ::testing::Test {
                                                .permissions = store().byId(staffId)->permissions});
   }
   AdminStaffPage* open() {
-    page = world.harness.mount(new AdminStaffPage({.hub = world.hub,
+    page = world.harness.mount(new AdminStaffPage({.access = world.staffAccess(),
+                                                   .staff = world.hub.staffStoreProvider(),
                                                    .scheduler = world.harness.scheduler(),
                                                    .staffSave = world.staffSave([this](StoreSession s) {
                                                      savedSessions.push_back(s);

@@ -60,7 +60,8 @@ class CloudOwnerPinTest : public ::testing::Test {
   // Opens the owner's own row and saves a new PIN.
   void saveNewPin(const char* pin) {
     page = world.harness.mount(
-        new AdminStaffPage({.hub = world.hub,
+        new AdminStaffPage({.access = world.staffAccess(),
+                            .staff = world.hub.staffStoreProvider(),
                             .scheduler = world.harness.scheduler(),
                             .staffSave = world.staffSave([](StoreSession) { return Future<void>::done(); }),
                             .leave = [] {}}));

@@ -58,7 +58,7 @@ class SystemSupportPageTest : public ::testing::Test {
   }
   SystemSupportPage* open() {
     auto& device = world.cloud.a;
-    page = world.harness.mount(new SystemSupportPage({.hub = world.hub,
+    page = world.harness.mount(new SystemSupportPage({.shared = world.hub,
                                                       .scheduler = world.harness.scheduler(),
                                                       .makeStore =
                                                           [this, &device] {

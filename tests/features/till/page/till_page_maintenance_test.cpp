@@ -25,7 +25,8 @@ class TillUnderMaintenanceTest : public ::testing::TestWithParam<QSize> {
                               {{"maintenance", true}, {"message", "ปิดปรับปรุงระบบคลาวด์ 22:00–23:00 น."}});
     world.stock({tillProduct("p_water", "น้ำดื่ม", 10, {"8850001000011"}), tillProduct("p_rice", "ข้าวหอมมะลิ", 45.5)});
     world.wrap = [this](QWidget* page) {
-      runtime = new SystemRuntime({.hub = world.hub,
+      runtime = new SystemRuntime({.shared = world.hub,
+                                   .sales = [this]() -> MemorySaleQueue& { return world.hub.saleQueueProvider(); },
                                    .preferences = world.prefs,
                                    .documents = cloud.client.documents(),
                                    .scope = cloud.scope,

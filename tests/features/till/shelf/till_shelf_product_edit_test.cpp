@@ -10,6 +10,7 @@
 #include "services/media/product_image_codec.hpp"
 #include "services/stock/inventory_alerts.hpp"
 #include "tests/features/till/till_page_world.hpp"
+#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -36,9 +37,21 @@ TEST(TillShelfProductEditTest, TheCardsPencilOpensTheEditorAndASaveReachesTheShe
     o.productEdit = [&](QWidget* context, Product product) {
       opened.push_back(product.id);
       return openProductEditor(context,
-                               {.hub = world.hub,
-                                .patches = patches,
-                                .alerts = alerts,
+                               {.shared = world.hub,
+                                .access = testing::staffAccessOf(world.hub),
+                                .ledger = world.hub.stockLedgerProvider(),
+                                .clock = world.clock,
+                                .inCart = [](const std::string&) { return false; },
+                                .saver = ProductSaveService({.catalog = world.hub.catalog,
+                                                             .ledger = world.hub.stockLedgerProvider(),
+                                                             .patches = patches,
+                                                             .alerts = alerts,
+                                                             .notifications = world.hub.shopNotificationLogProvider(),
+                                                             .sound = world.hub.posSoundServiceProvider(),
+                                                             .scheduler = world.harness.scheduler(),
+                                                             .clock = world.clock}),
+                                .archiver = ProductArchiveService(patches, world.hub.catalog,
+                                                                  [](const std::string&) { return false; }),
                                 .scheduler = world.harness.scheduler(),
                                 .codec = codec},
                                std::move(product))

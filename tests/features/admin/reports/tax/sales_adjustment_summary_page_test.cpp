@@ -9,6 +9,7 @@
 
 #include "features/hub/till_providers.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
+#include "tests/support/back_office_parts.hpp"
 #include "tests/support/sale_queue_world.hpp"
 
 namespace tamberlo {
@@ -33,7 +34,8 @@ class AdjustmentSummaryPageTest : public ::testing::Test {
     for (const Sale& sale : sales) w.harness.waitFor(w.hub.saleQueueProvider().enqueue(sale));
   }
   SalesAdjustmentSummaryPage* open() {
-    page = new SalesAdjustmentSummaryPage({.hub = w.hub,
+    page = new SalesAdjustmentSummaryPage({.shared = w.hub,
+                                           .access = testing::staffAccessOf(w.hub),
                                            .reports = w.reports,
                                            .scheduler = w.harness.scheduler(),
                                            .clock = w.clock,
@@ -122,7 +124,8 @@ TEST_P(AdjustmentScreens, ThePage) {
   BackOfficeTaxWorld w(GetParam());
   w.harness.waitFor(w.hub.saleQueueProvider().hydrate(BackOfficeTaxWorld::kShop));
   for (int i = 0; i < 6; ++i) w.harness.waitFor(w.hub.saleQueueProvider().enqueue(voidedBill(i)));
-  auto* page = new SalesAdjustmentSummaryPage({.hub = w.hub,
+  auto* page = new SalesAdjustmentSummaryPage({.shared = w.hub,
+                                               .access = testing::staffAccessOf(w.hub),
                                                .reports = w.reports,
                                                .scheduler = w.harness.scheduler(),
                                                .clock = w.clock,
