@@ -71,7 +71,7 @@ std::unique_ptr<SqlitePreferences> openShopPreferences(const AppSupportDirectory
 // stays off and start-up says so in one debug line.
 CloudOptions deploymentCloudOptions() { return {}; }
 
-SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders& hub,
+SessionRestoreSources restoreSources(SessionPersistence& sessions, ShopServicesComposition& hub,
                                      ShopSettingsComposition& shopSettings) {
   return {
       .loadShop = [&sessions] { return sessions.loadShop(); },

@@ -11,6 +11,7 @@
 #include "app/page_services_composition.hpp"
 #include "app/route_pages.hpp"
 #include "app/sale_completion_composition.hpp"
+#include "app/shop_services_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "app/till_page_composition.hpp"
 #include "app/workspace_page_composition.hpp"
@@ -27,7 +28,6 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/settings/shop/admin_orders_page.hpp"
 #include "features/admin/settings/shop/shop_location_map_picker.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/header/till_header_services.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
 #include "features/till/scan/till_key_filter.hpp"
@@ -150,7 +150,7 @@ class AppComposition {
   DevicePaymentQrStore paymentQrs_;
   MemberCloudComposition memberCloud_;
   // Built with the parts above; what is built over it follows.
-  TillProviders hub_;
+  ShopServicesComposition hub_;
   // Modal over the main window; pages rasterised by the hub's page source.
   QtPdfPrintDialog pdfPrintDialog_;
   DeviceMerchantQrStore merchantQrs_;

@@ -31,7 +31,7 @@ std::function<Bytes()> seedAssetReader(const AssetBundle& assets) {
 }
 
 // Each store reached through the hub when a sign-in first reaches it.
-AuthStores authStoresOf(TillProviders& hub) {
+AuthStores authStoresOf(ShopServicesComposition& hub) {
   return {.sales = [&hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
           .heldBills = [&hub]() -> HeldBillsNotifier& { return hub.heldBillsProvider(); },
           .cart = [&hub]() -> TillController& { return hub.tillCartProvider(); },
@@ -49,7 +49,7 @@ AuthStores authStoresOf(TillProviders& hub) {
 }
 
 // The partner shop's members, once the member store is read.
-Future<void> publishShopMembers(TillProviders& hub, std::string storeId) {
+Future<void> publishShopMembers(ShopServicesComposition& hub, std::string storeId) {
   Future<void> hydrated = hub.memberStoreProvider().hydrate();
   co_await hydrated;
   hub.membersProvider.set(hub.memberStoreProvider().forStore(storeId));
@@ -223,7 +223,9 @@ QWidget* AuthComposition::system(QWidget* child) {
 
 void AuthComposition::signOut() {
   TillStateAccess till{
-      .hub = parts_.hub,
+      .shared = parts_.hub,
+      .memberStore = nullptr,
+      .serviceContacts = nullptr,
       .cart = {.clearCart =
                    [&hub = parts_.hub] { hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false}); }},
       .clock = parts_.cloud.clock,

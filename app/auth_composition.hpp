@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/shop_services_composition.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/auth/auth_context.hpp"
 #include "features/auth/sign_in_providers.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/cloud/cloud_auth.hpp"
 #include "platform/social/google_sign_in_client.hpp"
 #include "platform/social/native_apple_sign_in.hpp"
@@ -35,7 +35,7 @@ struct AuthCompositionParts {
   CloudAuth& auth;
   ShopPasswordAuthService& shopPassword;
   SecretProtector& protector;
-  TillProviders& hub;
+  ShopServicesComposition& hub;
   ShopSettingsHydration& settings;
   SessionPersistence& sessions;
   UrlLauncher& launcher;

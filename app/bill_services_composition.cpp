@@ -6,7 +6,7 @@
 
 namespace tamberlo {
 
-BillManagementService billManagementService(TillProviders& hub) {
+BillManagementService billManagementService(ShopServicesComposition& hub) {
   return BillManagementService(
       {.queue = hub.saleQueueProvider(),
        .ledger = hub.stockLedgerProvider(),
@@ -26,7 +26,8 @@ BillManagementService billManagementService(TillProviders& hub) {
        .pushSale = [&hub](Sale sale) { return hub.saleServices().pushSale(std::move(sale)); }});
 }
 
-FinancialDocumentService financialDocumentService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files) {
+FinancialDocumentService financialDocumentService(ShopServicesComposition& hub, PdfPrintDialog& printDialog,
+                                                  FileDialogs& files) {
   return FinancialDocumentService({.scheduler = hub.scheduler(),
                                    .printer = hub.receiptPrinterProvider(),
                                    .settings = hub.shopSettingsProvider,
@@ -34,7 +35,7 @@ FinancialDocumentService financialDocumentService(TillProviders& hub, PdfPrintDi
                                    .files = &files});
 }
 
-TaxInvoiceService taxInvoiceService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files,
+TaxInvoiceService taxInvoiceService(ShopServicesComposition& hub, PdfPrintDialog& printDialog, FileDialogs& files,
                                     const AssetBundle& assets) {
   std::optional<std::vector<std::uint8_t>> mark;
   QFile file(assets.filePath("assets/brand/tamberlo-mark.png"));

@@ -33,7 +33,7 @@ void keepFrameWithin(QWidget* window, const QRect& place) {
 
 }  // namespace
 
-CustomerDisplayWindows::CustomerDisplayWindows(TillProviders& hub, Scheduler& scheduler, const Clock& clock,
+CustomerDisplayWindows::CustomerDisplayWindows(ShopServicesComposition& hub, Scheduler& scheduler, const Clock& clock,
                                                const AssetBundle& assets, DevicePaymentQrStore& paymentQrs,
                                                std::function<QWidget*()> tillWindow, ScreensOf screens)
     : hub_(hub),

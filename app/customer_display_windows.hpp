@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "app/customer_display_placement.hpp"
+#include "app/shop_services_composition.hpp"
 #include "core/router/customer_display_launch.hpp"
 #include "features/customer_display/customer_display_services.hpp"
-#include "features/hub/till_providers.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 
 namespace tamberlo {
@@ -32,9 +32,9 @@ class CustomerDisplayWindows {
   // `tillWindow` gives the till's window, which the display keeps clear
   // of; without it, the active window. `screens` reads the screens, the
   // window system's without it.
-  CustomerDisplayWindows(TillProviders& hub, Scheduler& scheduler, const Clock& clock, const AssetBundle& assets,
-                         DevicePaymentQrStore& paymentQrs, std::function<QWidget*()> tillWindow = {},
-                         ScreensOf screens = {});
+  CustomerDisplayWindows(ShopServicesComposition& hub, Scheduler& scheduler, const Clock& clock,
+                         const AssetBundle& assets, DevicePaymentQrStore& paymentQrs,
+                         std::function<QWidget*()> tillWindow = {}, ScreensOf screens = {});
   ~CustomerDisplayWindows();
   CustomerDisplayWindows(const CustomerDisplayWindows&) = delete;
   CustomerDisplayWindows& operator=(const CustomerDisplayWindows&) = delete;
@@ -51,7 +51,7 @@ class CustomerDisplayWindows {
   bool separateWindowOpen() const { return window_ && window_->isVisible(); }
 
  private:
-  TillProviders& hub_;
+  ShopServicesComposition& hub_;
   Scheduler& scheduler_;
   const Clock& clock_;
   const AssetBundle& assets_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/page_services_composition.hpp"
+#include "app/till_state_access_over.hpp"
 
 #include "app/app_router.hpp"
 #include "app/bill_services_composition.hpp"
@@ -29,7 +30,7 @@ PageServicesComposition::PageServicesComposition(PageServicesParts parts)
 PageServicesComposition::~PageServicesComposition() = default;
 
 PaySheetServices PageServicesComposition::paySheetServices() {
-  TillProviders& hub = parts_.hub;
+  ShopServicesComposition& hub = parts_.hub;
   return {.shared = hub,
           .cart = hub.tillCartProvider(),
           .customerDisplay = hub.customerDisplayBridgeProvider(),
@@ -69,7 +70,7 @@ PaySheetServices PageServicesComposition::paySheetServices() {
 
 SalesHistoryServices PageServicesComposition::salesHistoryServices() {
   ReportDataHolders& reports = parts_.reports();
-  TillProviders& hub = parts_.hub;
+  ShopServicesComposition& hub = parts_.hub;
   return {.shared = hub,
           .saleQueue = hub.saleQueueProvider(),
           .staffPermissions = hub.staffPermissionsProvider(),
@@ -92,7 +93,7 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
               [this](QWidget* context, std::string receiptNo) {
                 return pushPosPage<bool>(context,
                                          [this, receiptNo] {
-                                           TillProviders& hub = parts_.hub;
+                                           ShopServicesComposition& hub = parts_.hub;
                                            return new SaleReturnPage(
                                                {.history = salesHistoryServices(),
                                                 .returns = hub.saleReturnStoreProvider(),
@@ -147,7 +148,7 @@ Future<void> PageServicesComposition::openShopProductEditor(QWidget* context, co
 }
 
 ProductEditServices PageServicesComposition::productEditServices() {
-  TillProviders& hub = parts_.hub;
+  ShopServicesComposition& hub = parts_.hub;
   ShopProductPatchStore& patches = parts_.auth().patches();
   return {
       .shared = hub,
@@ -190,7 +191,7 @@ ProductEditServices PageServicesComposition::productEditServices() {
 }
 
 MemberPagesServices PageServicesComposition::memberPagesServices() {
-  TillProviders& hub = parts_.hub;
+  ShopServicesComposition& hub = parts_.hub;
   const TillStateAccess till = tillStateAccessOf(hub);
   return {.shared = hub,
           .access = staffAccessOver(hub),

@@ -8,13 +8,13 @@
 #include "app/auth_composition.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
+#include "app/shop_services_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "core/io/file_dialogs.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
 #include "features/admin/members/member_pages_services.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/settings/payments/payment_settings_services.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/history/sales_history_services.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
 #include "features/till/scan/till_key_filter.hpp"
@@ -39,7 +39,7 @@ class AppRouter;
 // What the page services are made of: the composition's parts, and the
 // ones made later (the sign-in, the reports, the window) through calls.
 struct PageServicesParts {
-  TillProviders& hub;
+  ShopServicesComposition& hub;
   Scheduler& scheduler;
   Clock& clock;
   const AssetBundle& assets;

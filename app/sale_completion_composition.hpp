@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 #include "features/hub/till_sale_services.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/payments/beam_bolt_api.hpp"
@@ -22,7 +22,7 @@ class SaleCompletionComposition {
     BeamBoltApi& beamBolt;
     TillStationStore& stations;
     ReceiptCouponStore& coupons;
-    TillProviders& hub;
+    ShopServicesComposition& hub;
     Preferences& preferences;
   };
 

@@ -4,7 +4,7 @@ namespace tamberlo {
 
 ShopSettingsComposition::ShopSettingsComposition(Preferences& preferences, CloudSyncServices cloud,
                                                  const AppSupportDirectory& appSupport,
-                                                 const DeviceSettingsScope& deviceScope, TillProviders& hub,
+                                                 const DeviceSettingsScope& deviceScope, ShopServicesComposition& hub,
                                                  SessionPersistence& sessions, std::function<ShopAuthStore*()> accounts)
     : protector_(appSupport),
       tokens_(preferences, cloud.fence, protector_, cloud.logger),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 #include "platform/files/app_support_directory.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
@@ -23,7 +23,7 @@ class ShopSettingsComposition {
  public:
   ShopSettingsComposition(
       Preferences& preferences, CloudSyncServices cloud, const AppSupportDirectory& appSupport,
-      const DeviceSettingsScope& deviceScope, TillProviders& hub, SessionPersistence& sessions,
+      const DeviceSettingsScope& deviceScope, ShopServicesComposition& hub, SessionPersistence& sessions,
       std::function<ShopAuthStore*()> accounts = [] { return nullptr; });
 
   ShopSettingsHydration& hydration() { return hydration_; }

@@ -21,7 +21,7 @@ namespace tamberlo {
 namespace {
 
 // The counter services' saved contacts and the till's ID card reader.
-ShopServicesHooks tillCounterServiceHooks(TillProviders& hub) {
+ShopServicesHooks tillCounterServiceHooks(ShopServicesComposition& hub) {
   return {.pickContact =
               [&hub](QWidget* context, ShopServiceKind kind) {
                 const auto& session = hub.sessionProvider.value();
@@ -58,7 +58,7 @@ TillSyncSources tillPageSyncSources(const TillPageParts& parts) {
 
 // Resolved as the form opens: the stock ledger comes up with its first use.
 QuickAddServices tillQuickAddServices(const TillPageParts& parts) {
-  TillProviders& hub = parts.hub;
+  ShopServicesComposition& hub = parts.hub;
   return {
       .shared = hub,
       .permissions = hub.staffPermissionsProvider(),
@@ -95,7 +95,7 @@ DeliveryMapServices tillDeliveryMapServices(const TillPageParts& parts, std::fun
 
 // Resolved as a shift screen opens: the stores come up with their first use.
 ShiftFlowServices tillShiftServices(const TillPageParts& parts) {
-  TillProviders& hub = parts.hub;
+  ShopServicesComposition& hub = parts.hub;
   return {.session = hub.sessionProvider,
           .shifts = hub.shiftStoreProvider(),
           .staff = hub.staffStoreProvider(),

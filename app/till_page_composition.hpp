@@ -8,11 +8,11 @@
 #include "app/member_cloud_composition.hpp"
 #include "app/page_services_composition.hpp"
 #include "app/sale_completion_composition.hpp"
+#include "app/shop_services_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "core/cloud/cloud_startup.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/scan/till_key_filter.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/http/http_client.hpp"
@@ -27,7 +27,7 @@ namespace tamberlo {
 
 // What the till page and its side screens are built over.
 struct TillPageParts {
-  TillProviders& hub;
+  ShopServicesComposition& hub;
   Scheduler& scheduler;
   const AssetBundle& assets;
   Preferences& preferences;

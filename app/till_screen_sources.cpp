@@ -1,12 +1,13 @@
 #include "app/till_screen_sources.hpp"
 
+#include "app/till_state_access_over.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
 #include "services/catalog/device_shelf_size_store.hpp"
 
 namespace tamberlo {
 
-MemberPickerSources memberPickerSources(TillProviders& hub, Scheduler& scheduler) {
+MemberPickerSources memberPickerSources(ShopServicesComposition& hub, Scheduler& scheduler) {
   return {.session = hub.sessionProvider,
           .members = hub.membersProvider,
           .store = hub.memberStoreProvider(),
@@ -20,13 +21,13 @@ MemberPickerSources memberPickerSources(TillProviders& hub, Scheduler& scheduler
           .displayPhoneReply = [&hub] { return hub.customerDisplayBridgeProvider().consumeMemberPhoneReply(); }};
 }
 
-TillDisplayFeed tillDisplayFeed(TillProviders& hub) {
+TillDisplayFeed tillDisplayFeed(ShopServicesComposition& hub) {
   return {.bridge = [&hub]() -> LocalCustomerDisplayBridge& { return hub.customerDisplayBridgeProvider(); },
           .cart = hub.tillCartProvider(),
           .settings = hub.shopSettingsProvider};
 }
 
-TillPageStores tillPageStores(TillProviders& hub, Preferences& preferences, Scheduler& scheduler) {
+TillPageStores tillPageStores(ShopServicesComposition& hub, Preferences& preferences, Scheduler& scheduler) {
   return {.cart = hub.tillCartProvider(),
           .heldBills = hub.heldBillsProvider(),
           .permissions = hub.staffPermissionsProvider(),
@@ -52,7 +53,7 @@ TillPageStores tillPageStores(TillProviders& hub, Preferences& preferences, Sche
               }};
 }
 
-TillSyncStores tillSyncStores(TillProviders& hub) {
+TillSyncStores tillSyncStores(ShopServicesComposition& hub) {
   return {.promotions = [&hub]() -> PromotionStore& { return hub.promotionStoreProvider(); },
           .purchaseTax = [&hub]() -> PurchaseTaxStore& { return hub.purchaseTaxStoreProvider(); },
           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
@@ -60,7 +61,7 @@ TillSyncStores tillSyncStores(TillProviders& hub) {
           .staff = [&hub]() -> StaffStore& { return hub.staffStoreProvider(); }};
 }
 
-TillDeviceProbes tillDeviceProbes(TillProviders& hub) {
+TillDeviceProbes tillDeviceProbes(ShopServicesComposition& hub) {
   return {
       .printer = [&hub](const PrinterDeviceConfig& c) { return hub.printerProbeProvider().check(c, false); },
       .niimbot =
@@ -70,7 +71,7 @@ TillDeviceProbes tillDeviceProbes(TillProviders& hub) {
       .cardReader = [&hub](const ThaiIdCardReaderConfig& c) { return hub.thaiIdCardReaderProvider().probe(c); }};
 }
 
-OpenCashDrawer tillOpenCashDrawer(TillProviders& hub, std::function<bool()> isDemoScope) {
+OpenCashDrawer tillOpenCashDrawer(ShopServicesComposition& hub, std::function<bool()> isDemoScope) {
   return [&hub, isDemoScope = std::move(isDemoScope)](const PrinterDeviceConfig& slipPrinter) {
     return CashDrawerService(hub.escPosTransportProvider(), isDemoScope).open(slipPrinter);
   };

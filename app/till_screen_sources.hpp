@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 #include "features/till/header/till_cash_drawer.hpp"
 #include "features/till/header/till_header_services.hpp"
 #include "features/till/members/member_picker.hpp"
@@ -17,22 +17,22 @@ namespace tamberlo {
 
 // The member form over the hub's members; built as the form opens, so the
 // member store loads the shop's members then.
-MemberPickerSources memberPickerSources(TillProviders& hub, Scheduler& scheduler);
+MemberPickerSources memberPickerSources(ShopServicesComposition& hub, Scheduler& scheduler);
 
 // The customer display over the hub's cart and settings.
-TillDisplayFeed tillDisplayFeed(TillProviders& hub);
+TillDisplayFeed tillDisplayFeed(ShopServicesComposition& hub);
 
 // The till page's stores; the shelf's card sizes are kept in `preferences`.
-TillPageStores tillPageStores(TillProviders& hub, Preferences& preferences, Scheduler& scheduler);
+TillPageStores tillPageStores(ShopServicesComposition& hub, Preferences& preferences, Scheduler& scheduler);
 
 // The stores the header's manual sync refreshes.
-TillSyncStores tillSyncStores(TillProviders& hub);
+TillSyncStores tillSyncStores(ShopServicesComposition& hub);
 
 // The header's device checks over the hub's printers and card reader.
-TillDeviceProbes tillDeviceProbes(TillProviders& hub);
+TillDeviceProbes tillDeviceProbes(ShopServicesComposition& hub);
 
 // The drawer through the hub's printer queue; `isDemoScope` tells whether
 // this device's shop scope is the demo shop.
-OpenCashDrawer tillOpenCashDrawer(TillProviders& hub, std::function<bool()> isDemoScope);
+OpenCashDrawer tillOpenCashDrawer(ShopServicesComposition& hub, std::function<bool()> isDemoScope);
 
 }  // namespace tamberlo

@@ -25,7 +25,7 @@ namespace tamberlo {
 namespace {
 
 // Each store reached through the hub when a page first reads it.
-BookkeepingPageStores bookkeepingStoresOver(TillProviders& hub, std::function<ReportDataHolders&()> reports) {
+BookkeepingPageStores bookkeepingStoresOver(ShopServicesComposition& hub, std::function<ReportDataHolders&()> reports) {
   return {.reports = std::move(reports),
           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
           .purchaseTax = [&hub]() -> PurchaseTaxStore& { return hub.purchaseTaxStoreProvider(); },
@@ -36,7 +36,7 @@ BookkeepingPageStores bookkeepingStoresOver(TillProviders& hub, std::function<Re
           .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); }};
 }
 
-ReportStores reportStoresOver(TillProviders& hub, Scheduler& scheduler) {
+ReportStores reportStoresOver(ShopServicesComposition& hub, Scheduler& scheduler) {
   return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
           .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
@@ -56,7 +56,7 @@ StockCountService WorkspacePageComposition::stockCounts() {
   if (!stockCountDrafts_) {
     stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
   }
-  TillProviders& hub = parts_.hub;
+  ShopServicesComposition& hub = parts_.hub;
   return StockCountService({.catalog = hub.catalog,
                             .ledger = hub.stockLedgerProvider(),
                             .patches = parts_.auth.patches(),
@@ -68,8 +68,7 @@ StockCountService WorkspacePageComposition::stockCounts() {
 }
 
 BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& router) {
-  return {.hub = parts_.hub,
-          .shared = parts_.hub,
+  return {.shared = parts_.hub,
           .scheduler = parts_.scheduler,
           .clock = parts_.clock,
           .fileDialogs = parts_.fileDialogs,
@@ -83,7 +82,7 @@ BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& rou
 // Over the hub's staff, session and rights, with the stores an owner's new
 // PIN goes through on the cloud shop password.
 StaffSaveService WorkspacePageComposition::staffSave() {
-  TillProviders& hub = parts_.hub;
+  ShopServicesComposition& hub = parts_.hub;
   return StaffSaveService(
       {.staff = [&hub]() -> StaffStore& { return hub.staffStoreProvider(); },
        .session = hub.sessionProvider,
@@ -134,13 +133,13 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                                                        std::move(product));
                             }});
   registerStockPages(pages, base,
-                     {.ledger = hubPart<&TillProviders::stockLedgerProvider>(parts_.hub),
-                      .withdraws = hubPart<&TillProviders::stockWithdrawStoreProvider>(parts_.hub),
-                      .sales = hubPart<&TillProviders::saleQueueProvider>(parts_.hub),
+                     {.ledger = hubPart<&ShopServicesComposition::stockLedgerProvider>(parts_.hub),
+                      .withdraws = hubPart<&ShopServicesComposition::stockWithdrawStoreProvider>(parts_.hub),
+                      .sales = hubPart<&ShopServicesComposition::saleQueueProvider>(parts_.hub),
                       .counts = [this] { return stockCounts(); },
                       .withdrawal =
                           [this] {
-                            TillProviders& hub = parts_.hub;
+                            ShopServicesComposition& hub = parts_.hub;
                             return StockWithdrawService({.catalog = hub.catalog,
                                                          .ledger = hub.stockLedgerProvider(),
                                                          .levels = hub.stockLevelStoreProvider(),
@@ -167,9 +166,9 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
       pages, base,
       {.skuPrices = [this] { return SkuPromoPriceService(parts_.auth.patches(), parts_.hub.catalog); },
        .coupons = parts_.receiptCoupons,
-       .promotions = hubPart<&TillProviders::promotionStoreProvider>(parts_.hub),
-       .rules = hubPart<&TillProviders::promotionsProvider>(parts_.hub),
-       .permissions = hubPart<&TillProviders::staffPermissionsProvider>(parts_.hub),
+       .promotions = hubPart<&ShopServicesComposition::promotionStoreProvider>(parts_.hub),
+       .rules = hubPart<&ShopServicesComposition::promotionsProvider>(parts_.hub),
+       .permissions = hubPart<&ShopServicesComposition::staffPermissionsProvider>(parts_.hub),
        .checks = settingChecksOver(parts_.hub),
        .logger = parts_.hub.logger(),
        .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
@@ -199,9 +198,9 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                                .codec = parts_.auth.photoCodec(),
                                .devices = printerDevicesOf(parts_.hub),
                                .checks = settingChecksOver(parts_.hub),
-                               .isShopOwner = hubPart<&TillProviders::isShopOwnerProvider>(parts_.hub),
-                               .soundSettings = hubPart<&TillProviders::soundSettingsProvider>(parts_.hub),
-                               .sounds = hubPart<&TillProviders::posSoundServiceProvider>(parts_.hub)});
+                               .isShopOwner = hubPart<&ShopServicesComposition::isShopOwnerProvider>(parts_.hub),
+                               .soundSettings = hubPart<&ShopServicesComposition::soundSettingsProvider>(parts_.hub),
+                               .sounds = hubPart<&ShopServicesComposition::posSoundServiceProvider>(parts_.hub)});
   parts_.pageServices.usePaymentSettingsRouter(router);
   registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
     return parts_.pageServices.paymentSettingsServices(std::move(back));
@@ -232,8 +231,8 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                              .urls = parts_.urls,
                              .onlineOrders = parts_.onlineOrders,
                              .checks = settingChecksOver(parts_.hub),
-                             .isShopOwner = hubPart<&TillProviders::isShopOwnerProvider>(parts_.hub),
-                             .display = hubPart<&TillProviders::customerDisplayBridgeProvider>(parts_.hub),
+                             .isShopOwner = hubPart<&ShopServicesComposition::isShopOwnerProvider>(parts_.hub),
+                             .display = hubPart<&ShopServicesComposition::customerDisplayBridgeProvider>(parts_.hub),
                              .logger = parts_.hub.logger()});
 }
 

@@ -8,6 +8,7 @@
 #include "app/page_services_composition.hpp"
 #include "app/route_pages.hpp"
 #include "app/sale_completion_composition.hpp"
+#include "app/shop_services_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "app/till_page_composition.hpp"
 #include "core/io/file_dialogs.hpp"
@@ -17,7 +18,6 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/settings/shop/admin_orders_page.hpp"
 #include "features/admin/settings/shop/shop_location_map_picker.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_documents.hpp"
 #include "platform/http/http_client.hpp"
@@ -44,7 +44,7 @@ class AppRouter;
 
 // What the workspace pages of every feature area are built over.
 struct WorkspacePageParts {
-  TillProviders& hub;
+  ShopServicesComposition& hub;
   Scheduler& scheduler;
   Clock& clock;
   Preferences& preferences;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "app/shop_services_composition.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_page_window.hpp"
@@ -18,7 +19,6 @@
 #include "features/admin/bookkeeping/purchase_tax_list.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/tax/sales_adjustment_summary_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_row_store.hpp"
 #include "tests/support/back_office_parts.hpp"
@@ -105,7 +105,7 @@ struct TaxWorld : bench::BenchDeviceFolder {
   MemoryPreferences preferences;
   bench::BenchDeviceFence device{folder, loop};
   bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
-  TillProviders hub;
+  ShopServicesComposition hub;
   SaleCloudSync saleCloud;
   std::unique_ptr<ReportDataHolders> reports;
   bench::BenchPageWindow pages{loop};

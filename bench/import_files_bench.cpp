@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/till_state_access_over.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_page_window.hpp"
@@ -163,7 +164,7 @@ struct ProductImportWorld : bench::BenchDeviceFolder {
   SqlitePreferences preferences;
   bench::BenchDeviceFence device{folder, loop};
   bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
-  TillProviders hub;
+  ShopServicesComposition hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   bench::BenchPageWindow pages{loop};
@@ -227,7 +228,7 @@ void BM_MemberImport10k(benchmark::State& state) {
     for (auto _ : state) {
       AdminMembersPage* page = nullptr;
       bench::timedPageTurn(till.loop, [&] {
-        TillProviders& hub = till.hub;
+        ShopServicesComposition& hub = till.hub;
         page = new AdminMembersPage(
             {.shared = hub,
              .access = testing::staffAccessOf(hub),

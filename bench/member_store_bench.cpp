@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shop_services_composition.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -19,7 +20,6 @@
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/hub/member_store_holder.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -200,14 +200,20 @@ struct Device {
   // changes points and credit through the till's own operations.
   void tillHub() {
     owned.reset();
-    hub = std::make_unique<TillProviders>(*preferences, fence, loop, clock, logger);
+    hub = std::make_unique<ShopServicesComposition>(*preferences, fence, loop, clock, logger);
     hub->useMemberCloud(
         MemberCloudHookup{.operations = operations(),
                           .watchPending = [](const std::string&, std::function<void(bool)>,
                                              std::function<void(std::exception_ptr)>) { return Subscription(); }});
     store_ = &hub->memberStoreProvider();
     access = std::make_unique<TillStateAccess>(
-        TillStateAccess{.hub = *hub, .cart = {}, .clock = clock, .logger = logger, .clearShopSession = nullptr});
+        TillStateAccess{.shared = *hub,
+                        .memberStore = [this]() -> MemberStore& { return hub->memberStoreProvider(); },
+                        .serviceContacts = nullptr,
+                        .cart = {},
+                        .clock = clock,
+                        .logger = logger,
+                        .clearShopSession = nullptr});
   }
 
   bench::TimedLoop loop;
@@ -234,7 +240,7 @@ struct Device {
   StateHolder<MemberEventList<MemberPointsEvent>> pointsHistory;
   StateHolder<MemberEventList<MemberCreditEvent>> creditHistory;
   std::unique_ptr<MemberStoreHolder> holder;
-  std::unique_ptr<TillProviders> hub;
+  std::unique_ptr<ShopServicesComposition> hub;
   std::unique_ptr<TillStateAccess> access;
 };
 

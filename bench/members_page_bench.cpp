@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/till_state_access_over.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
 #include "bench/support/bench_till_page.hpp"
@@ -193,7 +194,7 @@ void BM_MembersPageWalk(benchmark::State& state) {
       figures.wall[name] = std::max(figures.wall[name], wall);
       bench::printLongTurns(till.loop, name);
     };
-    TillProviders& hub = till.hub;
+    ShopServicesComposition& hub = till.hub;
     const MemberPagesServices services{
         .shared = hub,
         .access = testing::staffAccessOf(hub),

@@ -131,7 +131,7 @@ struct ListWorld : bench::BenchDeviceFolder {
   SqlitePreferences preferences;
   bench::BenchDeviceFence device{folder, loop};
   bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
-  TillProviders hub;
+  ShopServicesComposition hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   InventoryAlerts alerts;

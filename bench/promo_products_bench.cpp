@@ -98,7 +98,7 @@ struct PromoWorld : bench::BenchDeviceFolder {
   MemoryPreferences preferences;
   bench::BenchDeviceFence device{folder, loop};
   bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
-  TillProviders hub;
+  ShopServicesComposition hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   bench::BenchPageWindow pages{loop};

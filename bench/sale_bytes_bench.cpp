@@ -273,7 +273,7 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
   SqlitePreferences preferences;
   bench::BenchDeviceFence device{folder, loop};
   bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
-  TillProviders hub;
+  ShopServicesComposition hub;
   ReceiptCouponStore coupons;
   BeamBoltApi beamBolt;
   TillStationStore stations;

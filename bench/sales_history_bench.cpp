@@ -141,7 +141,7 @@ struct HistoryWorld : HistoryApplication {
   AccountDeletionLocalFence fence{markers, scope};
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
-  TillProviders hub{prefs, fence, loop, clock, logger};
+  ShopServicesComposition hub{prefs, fence, loop, clock, logger};
   StateHolder<ReportSalesState> cloudState;
   MergedReportSales merged{loop, hub.saleQueueProvider()};
   BenchBuyerBook buyers{loop, clock, logger, prefs, scope, fence};

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "app/shop_services_composition.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
@@ -19,7 +20,6 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -139,7 +139,7 @@ struct PicturesTill {
   ShopPrinterSettingsStore printers;
   TillStationStore stations;
   DeliverySettingsStore delivery;
-  TillProviders hub;
+  ShopServicesComposition hub;
   ShopSettingsHydration hydration;
 };
 

@@ -134,7 +134,7 @@ struct StockWorld : bench::BenchDeviceFolder {
   // As the program keeps it: a file, its SQLite work on its own thread.
   bench::BenchCloud cloud{
       loop, clock, logger, device.scope, device.fence, (folder / "cloud.sqlite").string(), EmbeddedStoreThread::Worker};
-  TillProviders hub;
+  ShopServicesComposition hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   ShopStockCountDraftStore drafts;

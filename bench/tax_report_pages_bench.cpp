@@ -175,7 +175,7 @@ struct TaxPagesWorld : TaxPagesApplication {
   AccountDeletionLocalFence fence{markers, scope};
   FixedClock clock{DateTime::utc(2026, 12, 31, 16, 0)};  // 23:00 on the last day, shop time
   MemoryLogger logger;
-  TillProviders hub{prefs, fence, loop, clock, logger};
+  ShopServicesComposition hub{prefs, fence, loop, clock, logger};
   bench::BenchCloud cloud{loop, clock, logger, scope, fence};
   SaleCloudSync saleCloud;
   ReportDataHolders reports;

@@ -29,7 +29,7 @@ set(test_layer_services services)
 # The NIIMBOT print plugin belongs to the services layer.
 set(test_layer_niimbot_print services)
 set(test_layer_ui test_widgets)
-set(test_layer_features features test_widgets)
+set(test_layer_features startup test_widgets)
 set(test_layer_app startup test_widgets)
 set(test_layer_runner runner_host)
 

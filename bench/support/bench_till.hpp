@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
 #include "core/cloud/cloud_startup.hpp"
@@ -13,7 +14,6 @@
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
@@ -82,7 +82,7 @@ struct BasicBenchTill {
   AccountDeletionLocalFence fence;
   CloudRetry retry;
   ShopCloudSync listSync;
-  TillProviders hub;
+  ShopServicesComposition hub;
 };
 using BenchTill = BasicBenchTill<ManualScheduler>;
 

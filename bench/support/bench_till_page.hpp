@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/scan/till_key_filter.hpp"
@@ -150,7 +150,7 @@ class BenchTillPage {
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
   AssetBundle assets{QFileInfo(__FILE__).dir().filePath("../..")};
-  TillProviders hub{prefs, fence, loop, clock, logger};
+  ShopServicesComposition hub{prefs, fence, loop, clock, logger};
   ShelfState shelf{hub.catalog, hub.sessionProvider, logger, noShelfOrderSaves()};
   TillMenuProviders menus{prefs, loop};
   WindowMetricsSource metrics;

@@ -23,7 +23,7 @@ using testing::SharePageWorld;
 
 // The page over the world's hub, as the bookkeeping registration gives it.
 AccountingSharePageServices sharePageServices(SharePageWorld& world, std::function<void(const std::string&)> go) {
-  TillProviders& hub = world.hub;
+  ShopServicesComposition& hub = world.hub;
   return {.shared = hub,
           .store = [&hub]() -> AccountingShareStore& { return hub.accountingShareStoreProvider(); },
           .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); },

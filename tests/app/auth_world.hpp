@@ -213,7 +213,7 @@ struct AuthWorld {
   DeviceSettingsScope deviceScope;
   ShopPasswordAuthService shopPassword;
   SessionPersistence sessions;
-  TillProviders hub;
+  ShopServicesComposition hub;
   ShopSettingsComposition settings;
   RecordingUrlLauncher launcher;
   std::unique_ptr<AuthComposition> auth;

@@ -39,13 +39,14 @@ class CustomerDisplayWindowsTest : public ::testing::Test {
   FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
   MemoryLogger logger;
   // The hub's launcher opens the windows below, as the program's does.
-  TillProviders hub{prefs,
-                    open.fence,
-                    harness.scheduler(),
-                    clock,
-                    logger,
-                    {.customerDisplay = CustomerDisplayLauncher([this] { return displays.openSeparate(); },
-                                                                [this] { return displays.separateWindowOpen(); })}};
+  ShopServicesComposition hub{
+      prefs,
+      open.fence,
+      harness.scheduler(),
+      clock,
+      logger,
+      {.customerDisplay = CustomerDisplayLauncher([this] { return displays.openSeparate(); },
+                                                  [this] { return displays.separateWindowOpen(); })}};
   DevicePaymentQrStore paymentQrs{prefs, open.fence, logger};
   // The display windows of a till on one screen whose whole area is `free`.
   std::unique_ptr<CustomerDisplayWindows> besideTill(QWidget& till, QRect free) {

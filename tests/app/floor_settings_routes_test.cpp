@@ -30,7 +30,7 @@ class NoPictures : public ImagePicker {
 class FloorSettingsRoutesTest : public ::testing::Test {
  protected:
   FloorSettingsRoutesTest() {
-    TillProviders& hub = w.share.hub;
+    ShopServicesComposition& hub = w.share.hub;
     hub.catalog.catalogReadyProvider.set(true);
     RouterInputs inputs{hub.sessionProvider, hub.staffPermissionsProvider(), hub.catalog.catalogReadyProvider};
     router = w.share.harness.mount(new AppRouter(w.share.harness.scheduler(), inputs, w.urls, "/till"));

@@ -58,7 +58,7 @@ struct TokenOpening {
   DeviceSettingsScope deviceScope;
   ShopPasswordAuthService shopPassword;
   SessionPersistence sessions;
-  TillProviders hub;
+  ShopServicesComposition hub;
   ShopSettingsComposition settings;
   LineTokenVault tokens;
 };

@@ -114,7 +114,7 @@ TEST_F(PaymentSettingsStorageTest, TheSavedListIsWhatTheShopReopensWith) {
   EXPECT_FALSE(enabledIn(w.hub.shopSettingsProvider.value().paymentChannels, "thaihelp"));
 
   // The shop opened again on this device, by a new settings composition.
-  TillProviders hub(w.preferences, w.till.fence, w.harness.scheduler(), w.clock, w.logger);
+  ShopServicesComposition hub(w.preferences, w.till.fence, w.harness.scheduler(), w.clock, w.logger);
   hub.sessionProvider.set(w.hub.sessionProvider.value());
   ShopSettingsComposition again(w.preferences, w.till.services(), AppSupportDirectory(w.temp.path()), w.deviceScope,
                                 hub, w.sessions);

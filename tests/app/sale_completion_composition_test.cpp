@@ -70,7 +70,7 @@ class SaleCompletionCompositionTest : public ::testing::Test {
   }
 
   testing::StoreWorld world;
-  TillProviders hub{world.a.preferences, world.a.fence, world.loop, world.clock, world.a.logger};
+  ShopServicesComposition hub{world.a.preferences, world.a.fence, world.loop, world.clock, world.a.logger};
   ReceiptCouponStore coupons{world.a.preferences, world.a.cloud};
   BeamBoltApi beamBolt{world.a.client.kit(), world.a.scope, world.a.preferences, world.a.fence, world.loop};
   TillStationStore stations{world.a.preferences, world.a.till.services()};

@@ -1,19 +1,19 @@
 #pragma once
 // The back-office pages' parts over a test's hub, reached as the app's
 // compositions reach them.
+#include "app/shop_services_composition.hpp"
 #include "features/admin/parts/staff_access.hpp"
 #include "features/admin/reports/report_page_services.hpp"
-#include "features/hub/till_providers.hpp"
 
 namespace tamberlo::testing {
 
-inline StaffAccess staffAccessOf(TillProviders& hub) {
+inline StaffAccess staffAccessOf(ShopServicesComposition& hub) {
   return {.session = hub.sessionProvider,
           .permissions = hub.staffPermissionsProvider(),
           .isShopOwner = hub.isShopOwnerProvider()};
 }
 
-inline ReportStores reportStoresOf(TillProviders& hub) {
+inline ReportStores reportStoresOf(ShopServicesComposition& hub) {
   return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
           .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },

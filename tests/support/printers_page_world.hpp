@@ -11,10 +11,10 @@
 
 #include "app/hub_page_parts.hpp"
 #include "app/route_pages.hpp"
+#include "app/shop_services_composition.hpp"
 #include "core/pref_keys.hpp"
 #include "core/router/location_resolver.hpp"
 #include "features/admin/settings/devices/settings_printers_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/settings/device_settings_scope.hpp"
@@ -140,7 +140,7 @@ class PrintersPageWorld {
   MemoryLogger logger;
   PrinterRecordPreferences preferences;
   DeviceSettingsScope deviceScope;
-  TillProviders hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
+  ShopServicesComposition hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
   ShopPrinterSettingsStore printers{preferences, cloud.a.fence, deviceScope, logger};
   TillStationStore stations{preferences, cloud.a.till.services()};
   RecordingPdfPrintDialog printDialog;

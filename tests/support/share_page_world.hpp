@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "core/io/text_files.hpp"
 #include "core/shell_errors.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -104,7 +104,7 @@ class SharePageWorld {
   WidgetHarness harness;
   StoreWorld cloud;
   MemoryLogger logger;
-  TillProviders hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
+  ShopServicesComposition hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
   std::optional<std::string> pickAnswer;
   bool saveAnswer = true;
   std::vector<std::pair<std::string, std::string>> downloads;

@@ -3,9 +3,10 @@
 // them (app/till_screen_sources.cpp), for the worlds that build a hub.
 #include <memory>
 
+#include "app/shop_services_composition.hpp"
+#include "app/till_state_access_over.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/header/till_cash_drawer.hpp"
 #include "features/till/header/till_header_services.hpp"
 #include "features/till/members/member_picker.hpp"
@@ -15,7 +16,7 @@
 
 namespace tamberlo::testing {
 
-inline MemberPickerSources memberPickerSourcesOf(TillProviders& hub, Scheduler& scheduler) {
+inline MemberPickerSources memberPickerSourcesOf(ShopServicesComposition& hub, Scheduler& scheduler) {
   return {.session = hub.sessionProvider,
           .members = hub.membersProvider,
           .store = hub.memberStoreProvider(),
@@ -29,13 +30,13 @@ inline MemberPickerSources memberPickerSourcesOf(TillProviders& hub, Scheduler& 
           .displayPhoneReply = [&hub] { return hub.customerDisplayBridgeProvider().consumeMemberPhoneReply(); }};
 }
 
-inline TillDisplayFeed displayFeedOf(TillProviders& hub) {
+inline TillDisplayFeed displayFeedOf(ShopServicesComposition& hub) {
   return {.bridge = [&hub]() -> LocalCustomerDisplayBridge& { return hub.customerDisplayBridgeProvider(); },
           .cart = hub.tillCartProvider(),
           .settings = hub.shopSettingsProvider};
 }
 
-inline TillPageStores tillPageStoresOf(TillProviders& hub, Preferences& preferences, Scheduler& scheduler) {
+inline TillPageStores tillPageStoresOf(ShopServicesComposition& hub, Preferences& preferences, Scheduler& scheduler) {
   return {.cart = hub.tillCartProvider(),
           .heldBills = hub.heldBillsProvider(),
           .permissions = hub.staffPermissionsProvider(),
@@ -61,7 +62,7 @@ inline TillPageStores tillPageStoresOf(TillProviders& hub, Preferences& preferen
               }};
 }
 
-inline TillSyncStores syncStoresOf(TillProviders& hub) {
+inline TillSyncStores syncStoresOf(ShopServicesComposition& hub) {
   return {.promotions = [&hub]() -> PromotionStore& { return hub.promotionStoreProvider(); },
           .purchaseTax = [&hub]() -> PurchaseTaxStore& { return hub.purchaseTaxStoreProvider(); },
           .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
@@ -69,7 +70,7 @@ inline TillSyncStores syncStoresOf(TillProviders& hub) {
           .staff = [&hub]() -> StaffStore& { return hub.staffStoreProvider(); }};
 }
 
-inline TillDeviceProbes deviceProbesOf(TillProviders& hub) {
+inline TillDeviceProbes deviceProbesOf(ShopServicesComposition& hub) {
   return {
       .printer = [&hub](const PrinterDeviceConfig& c) { return hub.printerProbeProvider().check(c, false); },
       .niimbot =
@@ -79,7 +80,7 @@ inline TillDeviceProbes deviceProbesOf(TillProviders& hub) {
       .cardReader = [&hub](const ThaiIdCardReaderConfig& c) { return hub.thaiIdCardReaderProvider().probe(c); }};
 }
 
-inline OpenCashDrawer openCashDrawerOf(TillProviders& hub, std::function<bool()> isDemoScope) {
+inline OpenCashDrawer openCashDrawerOf(ShopServicesComposition& hub, std::function<bool()> isDemoScope) {
   return [&hub, isDemoScope = std::move(isDemoScope)](const PrinterDeviceConfig& slipPrinter) {
     return CashDrawerService(hub.escPosTransportProvider(), isDemoScope).open(slipPrinter);
   };

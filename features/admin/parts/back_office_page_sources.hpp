@@ -4,7 +4,7 @@
 #include "core/io/file_dialogs.hpp"
 #include "core/io/text_files.hpp"
 #include "features/admin/parts/staff_access.hpp"
-#include "features/hub/till_providers.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/time/clock.hpp"
@@ -17,8 +17,6 @@ namespace tamberlo {
 // What most back-office pages are built with; each area's registration adds
 // what its own pages reach beyond it.
 struct BackOfficePageSources {
-  // Going: each area's registration names the stores its pages use.
-  TillProviders& hub;
   TillSharedState& shared;
   Scheduler& scheduler;
   Clock& clock;

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include "features/hub/till_providers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 
@@ -12,12 +11,6 @@ namespace {
 
 void showSettingNotice(const QWidget* context, const QString& text) {
   if (auto messenger = PosNotice::maybeOf(context)) messenger->showSnackBar(SnackBar::plain(text));
-}
-
-StaffAccess accessOf(TillProviders& hub) {
-  return {.session = hub.sessionProvider,
-          .permissions = hub.staffPermissionsProvider(),
-          .isShopOwner = hub.isShopOwnerProvider()};
 }
 
 }  // namespace
@@ -41,18 +34,6 @@ bool allowStaffSetting(const StaffAccess& access, const QWidget* context, StaffP
   if (access.may(permission)) return true;
   showSettingNotice(context, QString("ไม่มีสิทธิ์") + QString::fromUtf8(label(permission)));
   return false;
-}
-
-bool isCurrentShopOwner(TillProviders& hub, const std::optional<StoreSession>& session) {
-  return isCurrentShopOwner(accessOf(hub), session);
-}
-
-bool allowShopOwnerSetting(TillProviders& hub, const QWidget* context, const std::optional<StoreSession>& session) {
-  return allowShopOwnerSetting(accessOf(hub), context, session);
-}
-
-bool allowStaffSetting(TillProviders& hub, const QWidget* context, StaffPermission permission) {
-  return allowStaffSetting(accessOf(hub), context, permission);
 }
 
 }  // namespace tamberlo

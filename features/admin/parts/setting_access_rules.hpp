@@ -10,8 +10,6 @@ class QWidget;
 
 namespace tamberlo {
 
-class TillProviders;
-
 // The checks a settings page runs right before it changes something. They
 // read the session, owner flag and permissions at the moment of the call.
 
@@ -23,10 +21,5 @@ bool allowShopOwnerSetting(const StaffAccess& access, const QWidget* context,
                            const std::optional<StoreSession>& session);
 // The current permissions hold `permission`; when not, a notice naming it.
 bool allowStaffSetting(const StaffAccess& access, const QWidget* context, StaffPermission permission);
-
-// Going, with the pages that still take the hub: the same checks over its holders.
-bool isCurrentShopOwner(TillProviders& hub, const std::optional<StoreSession>& session);
-bool allowShopOwnerSetting(TillProviders& hub, const QWidget* context, const std::optional<StoreSession>& session);
-bool allowStaffSetting(TillProviders& hub, const QWidget* context, StaffPermission permission);
 
 }  // namespace tamberlo

@@ -4,8 +4,6 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
 
 namespace tamberlo {
@@ -14,10 +12,10 @@ namespace {
 constexpr double kCreditTolerance = 0.0001;
 
 // Started without waiting: the store reports its own failures.
-void storeMember(TillProviders& hub, const Member& member, std::optional<MemberPointsEvent> points,
+void storeMember(TillStateAccess& till, const Member& member, std::optional<MemberPointsEvent> points,
                  std::optional<MemberCreditEvent> credit) {
   try {
-    hub.memberStoreProvider().upsertMember(member, std::move(points), std::move(credit));
+    till.memberStore().upsertMember(member, std::move(points), std::move(credit));
   } catch (const std::exception&) {
   }
 }
@@ -52,7 +50,7 @@ void putFirst(StateHolder<MemberEventList<Event>>& holder, const Event& event) {
 std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,
                                          const std::string& reason, const std::string& source,
                                          std::optional<DateTime> at, bool setFirstTxnAt) {
-  TillProviders& hub = till.hub;
+  TillSharedState& hub = till.shared;
   const auto& session = hub.sessionProvider.value();
   if (!session) return std::nullopt;
   const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
@@ -77,7 +75,7 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
         memberBalanceEvent<MemberPointsEvent>("pe_", updated, *session, eventAt, current.points, points, why, source);
     putFirst(hub.memberPointsHistoryProvider, *event);
   }
-  storeMember(hub, updated, event, std::nullopt);
+  storeMember(till, updated, event, std::nullopt);
   try {
     if (till.cart.memberId && till.cart.memberId() == memberId && till.cart.setMember) till.cart.setMember(updated);
   } catch (const std::exception&) {
@@ -98,7 +96,7 @@ void followCartMember(const TillCartAccess& cart, const std::vector<Member>& cha
 
 std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::string& memberId, double newCredit,
                                          const std::string& reason, const std::string& source) {
-  TillProviders& hub = till.hub;
+  TillSharedState& hub = till.shared;
   const auto& session = hub.sessionProvider.value();
   if (!session) return std::nullopt;
   const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
@@ -114,26 +112,12 @@ std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::strin
   const auto event =
       memberBalanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
   putFirst(hub.memberCreditHistoryProvider, event);
-  storeMember(hub, updated, std::nullopt, event);
+  storeMember(till, updated, std::nullopt, event);
   return updated;
 }
 
-TillStateAccess tillStateAccessOf(TillProviders& hub) {
-  TillController& till = hub.tillCartProvider();
-  return TillStateAccess{
-      .hub = hub,
-      .cart = {.memberId = [&till] { return till.state().memberId; },
-               .setMember =
-                   [&till](const Member& m) {
-                     till.setMember({.id = m.id, .name = m.name, .phone = m.phone, .points = m.points});
-                   }},
-      .clock = hub.clock(),
-      .logger = hub.logger(),
-      .clearShopSession = nullptr};
-}
-
 Member upsertMember(TillStateAccess& till, Member member) {
-  TillProviders& hub = till.hub;
+  TillSharedState& hub = till.shared;
   Member stored = member.withBarcode();
   if (!stored.createdAt) stored = stored.copyWith({.createdAt = till.clock.now()});
   if (const auto place = placeOf(hub.membersProvider.value(), stored.id)) {
@@ -144,12 +128,12 @@ Member upsertMember(TillStateAccess& till, Member member) {
       return true;
     });
   }
-  storeMember(hub, stored, std::nullopt, std::nullopt);
+  storeMember(till, stored, std::nullopt, std::nullopt);
   return stored;
 }
 
 void appendServiceRequest(TillStateAccess& till, const ServiceRequestRecord& record) {
-  TillProviders& hub = till.hub;
+  TillSharedState& hub = till.shared;
   std::vector<ServiceRequestRecord> requests{record};
   for (const auto& older : hub.serviceRequestsProvider.value()) {
     requests.push_back(older.piiExpired(till.clock) ? older.clearedPii() : older);
@@ -168,15 +152,15 @@ void appendServiceRequest(TillStateAccess& till, const ServiceRequestRecord& rec
   contact.accountName = record.accountName;
   contact.billRef = record.billRef;
   Logger& logger = till.logger;
-  hub.serviceContactStoreProvider().remember(contact).onComplete([&logger](const Future<ServiceContact>& done) {
+  till.serviceContacts().remember(contact).onComplete([&logger](const Future<ServiceContact>& done) {
     if (done.hasError()) logger.debug("service contact remember failed: " + errorText(done.exception()));
   });
 }
 
 void signOutShop(TillStateAccess& till) {
   if (till.cart.clearCart) till.cart.clearCart();
-  till.hub.sessionProvider.set(std::nullopt);
-  till.hub.catalog.catalogReadyProvider.set(false);
+  till.shared.sessionProvider.set(std::nullopt);
+  till.shared.catalog.catalogReadyProvider.set(false);
   if (till.clearShopSession) till.clearShopSession();
 }
 

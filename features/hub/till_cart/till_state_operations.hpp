@@ -9,14 +9,15 @@
 #include "domain/models/members/member.hpp"
 #include "domain/models/members/member_balance_event.hpp"
 #include "domain/models/staff/store_session.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
 #include "services/members/member_balance_events.hpp"
+#include "services/members/member_store.hpp"
+#include "services/tax/service_contact_store.hpp"
 
 namespace tamberlo {
-
-class TillProviders;
 
 // What these operations need of the till's cart. The till controller will
 // give these; until it exists the caller passes them.
@@ -30,17 +31,16 @@ struct TillCartAccess {
 
 // Everything a screen reaches the shared till state through.
 struct TillStateAccess {
-  TillProviders& hub;
+  TillSharedState& shared;
+  // Reached at each write, so the stores are made only when first written.
+  std::function<MemberStore&()> memberStore;
+  std::function<ServiceContactStore&()> serviceContacts;
   TillCartAccess cart;
   Clock& clock;
   Logger& logger;
   // Removes the stored shop session.
   std::function<Future<void>()> clearShopSession;
 };
-
-// The till's own access: the cart of the hub's till controller, the hub's
-// clock and logger, no session removal.
-TillStateAccess tillStateAccessOf(TillProviders& hub);
 
 // Sets a member's points to `newPoints` (not a delta; below 0 becomes 0)
 // and records the change. None without a session or for an unknown member.

@@ -34,7 +34,6 @@ namespace tamberlo {
 
 class PayMainPanel;
 class PayOrderSidebar;
-class TillProviders;
 class PaySuccessCard;
 struct CartState;
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/till_state_access_over.hpp"
 #include "core/shell_errors.hpp"
 #include "features/admin/members/admin_members_page.hpp"
 #include "features/admin/members/member_credit_page.hpp"
@@ -29,7 +30,7 @@ inline Member shopMember(std::string id, std::optional<std::string> name, std::s
 
 // The members pages over a hub, as the page services composition gives them,
 // with nothing printed, previewed or linked.
-inline MemberPagesServices memberPagesOver(TillProviders& hub) {
+inline MemberPagesServices memberPagesOver(ShopServicesComposition& hub) {
   const TillStateAccess till = tillStateAccessOf(hub);
   return {.shared = hub,
           .access = staffAccessOf(hub),

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/hub_page_parts.hpp"
+#include "app/shop_services_composition.hpp"
 #include "core/demo_shop.hpp"
 #include "features/admin/settings/payments/payment_settings_services.hpp"
 #include "features/admin/settings/payments/settings_payments_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/media/image_picker.hpp"
@@ -175,7 +175,7 @@ class PaymentSettingsWorld {
   Preferences& preferences;
   CardTerminalWorld terminals;
   MemoryLogger logger;
-  TillProviders hub;
+  ShopServicesComposition hub;
   DevicePaymentQrStore paymentQrs;
   DeviceMerchantQrStore merchantQrs;
   ScriptedImagePicker picker;

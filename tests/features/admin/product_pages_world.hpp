@@ -16,6 +16,7 @@
 #include <string>
 
 #include <map>
+#include "app/shop_services_composition.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/admin_products_page.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
@@ -23,7 +24,6 @@
 #include "features/admin/catalog/products_stock_hub_page.hpp"
 #include "features/admin/stock/stock_withdraw_page.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
@@ -79,7 +79,7 @@ struct ProductDevice {
   StoreDevice& device;
   Preferences& preferences;
   MemoryLogger logger;
-  TillProviders hub;
+  ShopServicesComposition hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   InventoryAlerts alerts;
@@ -130,7 +130,7 @@ class ProductPagesWorld {
   // The editor as the page services composition gives it, with the central
   // catalogue played by the test.
   ProductEditServices editServices(ProductDevice& device) {
-    TillProviders& hub = device.hub;
+    ShopServicesComposition& hub = device.hub;
     return {
         .shared = hub,
         .access = staffAccessOf(hub),

@@ -212,8 +212,8 @@ TEST(PromotionsReopenTest, TheSameSqliteFileGivesTheSameRulesAndPrices) {
                    .startTimeMinutes = 480,
                    .endTimeMinutes = 720};
   const auto openHub = [&](SqlitePreferences& prefs) {
-    auto hub = std::make_unique<TillProviders>(prefs, world.cloud.a.fence, world.harness.scheduler(), world.cloud.clock,
-                                               world.logger);
+    auto hub = std::make_unique<ShopServicesComposition>(prefs, world.cloud.a.fence, world.harness.scheduler(),
+                                                         world.cloud.clock, world.logger);
     hub->attachStoreCloud(world.cloud.a.cloud, world.cloud.a.listSync, [] { return nullptr; });
     hub->sessionProvider.set(StoreSession{
         .storeId = shop, .storeName = "เดโม่", .staffId = "st_1", .staffName = "แก้ว", .staffRole = StaffRole::owner});
@@ -223,7 +223,7 @@ TEST(PromotionsReopenTest, TheSameSqliteFileGivesTheSameRulesAndPrices) {
   };
   Product soap = shopProduct("p_soap", "soap", 30, {}, "c_x");
   soap.storeId = shop;
-  const auto price = [&](TillProviders& hub) {
+  const auto price = [&](ShopServicesComposition& hub) {
     TillController& cart = hub.tillCartProvider();
     cart.addProduct(soap);
     cart.setQty(cart.state().lines.back().lineId, 4);

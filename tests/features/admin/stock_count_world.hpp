@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "app/shop_services_composition.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/stock/stock_count_card.hpp"
 #include "features/admin/stock/stock_count_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/stock/inventory_alerts.hpp"
@@ -47,7 +47,7 @@ struct StockCountDevice {
 
   StoreDevice& device;
   MemoryLogger logger;
-  TillProviders hub;
+  ShopServicesComposition hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   ShopStockCountDraftStore drafts;

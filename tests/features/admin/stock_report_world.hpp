@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "platform/time/clock.hpp"
@@ -87,7 +87,7 @@ class StockReportWorld {
   MemoryLogger logger;
   MemoryPreferences preferences;
   OpenFence fence;
-  TillProviders hub{preferences, fence.fence, harness.scheduler(), clock, logger};
+  ShopServicesComposition hub{preferences, fence.fence, harness.scheduler(), clock, logger};
 };
 
 }  // namespace tamberlo::testing

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "features/customer_display/customer_display_page.hpp"
 #include "features/customer_display/customer_display_services.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shop_services_composition.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -67,7 +67,7 @@ class MemberStoreHolderTest : public ::testing::Test {
   // Before the hub, which cancels its notices when it goes.
   std::map<std::string, int> pulls;
   std::map<std::string, std::function<void(bool)>> notices;
-  TillProviders hub{prefs, world.fence, loop, clock, logger};
+  ShopServicesComposition hub{prefs, world.fence, loop, clock, logger};
 };
 
 TEST_F(MemberStoreHolderTest, AShopSwitchPublishesThatShopsLists) {
@@ -260,7 +260,13 @@ TEST_F(MemberStoreHolderTest, ChangesAfterTheListingArePutInPlace) {
   EXPECT_EQ(hub.membersProvider.value().front().id, renamed.id);
 
   // The till's own operations put the member and the events in first.
-  TillStateAccess till{.hub = hub, .cart = {}, .clock = clock, .logger = logger, .clearShopSession = nullptr};
+  TillStateAccess till{.shared = hub,
+                       .memberStore = [this]() -> MemberStore& { return hub.memberStoreProvider(); },
+                       .serviceContacts = nullptr,
+                       .cart = {},
+                       .clock = clock,
+                       .logger = logger,
+                       .clearShopSession = nullptr};
   const Member sold = store.forStore(kShopA)[kMembers / 2];
   adjustMemberPoints(till, sold.id, sold.points + 5, "", "sale");
   adjustMemberCredit(till, sold.id, sold.creditBalance + 20, "", "topup");

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "domain/models/sounds/pos_sound_clip.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "tests/support/fake_clip_players.hpp"
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/store_world.hpp"
@@ -77,7 +77,7 @@ class TillCartWorld {
             world.loop,
             world.clock,
             world.a.logger,
-            TillProviderParts{.sound = {.makePlayer = players.factory(), .makeEngine = speech.factory()}}} {
+            ShopServicesParts{.sound = {.makePlayer = players.factory(), .makeEngine = speech.factory()}}} {
     attach();
   }
 
@@ -124,12 +124,13 @@ class TillCartWorld {
   FakeClipPlayers players{world.loop};
   FakeSpeechEngines speech;
   ScriptedCoupons coupons;
-  TillProviders hub{world.a.preferences,
-                    world.a.fence,
-                    world.loop,
-                    world.clock,
-                    world.a.logger,
-                    TillProviderParts{.sound = {.makePlayer = players.factory(), .makeEngine = speech.factory()}}};
+  ShopServicesComposition hub{
+      world.a.preferences,
+      world.a.fence,
+      world.loop,
+      world.clock,
+      world.a.logger,
+      ShopServicesParts{.sound = {.makePlayer = players.factory(), .makeEngine = speech.factory()}}};
 
  private:
   void attach() {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/scan/till_key_filter.hpp"
@@ -187,7 +187,7 @@ class TillPageWorld {
   CustomerDisplayLauncher::Opener displayOpener;
   CustomerDisplayLauncher::OpenQuery displayOpenQuery;
   CustomerDisplayLauncher::Closer displayCloser;
-  TillProviders hub{
+  ShopServicesComposition hub{
       prefs,
       fence.fence,
       harness.scheduler(),

@@ -4,9 +4,9 @@
 
 #include <QPlainTextEdit>
 
+#include "app/shop_services_composition.hpp"
 #include "core/pref_keys.hpp"
 #include "features/admin/bookkeeping/expense_list.hpp"
-#include "features/hub/till_providers.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
 #include "tests/support/shown_dialog_texts.hpp"
 

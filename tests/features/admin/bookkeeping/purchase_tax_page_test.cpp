@@ -6,9 +6,9 @@
 #include <QListView>
 #include <QTest>
 
+#include "app/shop_services_composition.hpp"
 #include "features/admin/bookkeeping/purchase_tax_form_dialog.hpp"
 #include "features/admin/bookkeeping/purchase_tax_list.hpp"
-#include "features/hub/till_providers.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
 #include "ui/frames/pos_form_page.hpp"
 #include "ui/navigation/pos_page_openers.hpp"

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/shop_services_composition.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/price_tags/price_check_setup_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -115,7 +115,7 @@ class PriceCheckPageWorld {
   PriceCheckProviders providers;
   testing::StoreWorld cloud;
   MemoryLogger logger;
-  TillProviders hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
+  ShopServicesComposition hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
   testing::ScriptedFileDialogs files;
   PriceCheckSetupPage* page = nullptr;
 };

@@ -103,7 +103,7 @@ class FormPageWorld {
   testing::PrinterRecordPreferences refusal;
   Preferences& preferences;
   DeviceSettingsScope deviceScope;
-  TillProviders hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
+  ShopServicesComposition hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
   ShopPrinterSettingsStore printers{preferences, cloud.a.fence, deviceScope, logger};
   SettingsPriceTagFormPage* page = nullptr;
   std::optional<std::pair<double, double>> editorOpenedWith;

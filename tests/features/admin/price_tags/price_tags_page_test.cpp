@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/shop_services_composition.hpp"
 #include "features/admin/price_tags/admin_price_tags_page.hpp"
 #include "features/admin/price_tags/price_tag_list.hpp"
 #include "features/admin/price_tags/price_tag_selection.hpp"
 #include "features/admin/settings/devices/sticker_print_progress_card.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_size_check.hpp"
@@ -219,7 +219,7 @@ class PriceTagsWorld {
   testing::WidgetHarness harness;
   testing::StoreWorld cloud;
   MemoryLogger logger;
-  TillProviders hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
+  ShopServicesComposition hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
   testing::RecordingPdfPrintDialog printDialog;
   testing::ScriptedFileDialogs files;
   std::vector<std::string> pushed;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_composition.hpp"
 #include "core/io/text_files.hpp"
 #include "core/router/location_resolver.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
@@ -21,7 +22,6 @@
 #include "features/admin/reports/sales/shop_sales_dashboard.hpp"
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
 #include "features/admin/reports/shop_services/admin_shop_services_report_page.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
@@ -166,7 +166,7 @@ class ReportPagesWorld {
   WidgetHarness harness;
   StoreWorld cloud;
   MemoryLogger logger;
-  TillProviders hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
+  ShopServicesComposition hub{cloud.a.preferences, cloud.a.fence, harness.scheduler(), cloud.clock, logger};
   SaleCloudSync saleCloud;
   ReportDataHolders reports;
   ScriptedFileDialogs dialogs;

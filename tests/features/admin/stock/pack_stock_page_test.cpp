@@ -7,7 +7,7 @@
 
 #include "features/admin/stock/pack_link_sheet.hpp"
 #include "features/admin/stock/pack_product_picker.hpp"
-#include "features/hub/till_cart/catalog_stock_patch.hpp"
+#include "services/catalog/catalog_stock_patch.hpp"
 #include "tests/features/admin/stock_count_world.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 
@@ -133,7 +133,7 @@ TEST_F(PackStockTest, ASaleWhileThePageIsOpenShowsAtOnce) {
   line.productId = "crate";
   line.qty = 1;
   sale.lines.push_back(line);
-  patchCatalogStock(world.a.hub, ledger().applySale(sale));
+  patchCatalogStock(world.a.hub.catalog, ledger(), ledger().applySale(sale));
   world.settleFor(2);
   EXPECT_EQ(page->list()->rowWidget(0)->findChild<QLabel*>("packStocks")->text(), "สต็อกลัง: 2    สต็อกขวด: -2");
 }

@@ -4,8 +4,8 @@
 
 #include "tests/support/store_world.hpp"
 
+#include "app/shop_services_composition.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "tests/support/member_cloud_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -47,16 +47,20 @@ class TillStateOperationsTest : public ::testing::Test {
   MemoryLogger logger;
   // The record stores reach this cloud.
   testing::StoreWorld cloud;
-  TillProviders hub{prefs, world.fence, loop, clock, logger};
+  ShopServicesComposition hub{prefs, world.fence, loop, clock, logger};
   std::optional<std::string> cartMember;
   std::vector<Member> cartUpdates;
   bool cartCleared = false;
   int sessionsCleared = 0;
   TillStateAccess till{hub,
+                       [this]() -> MemberStore& { return hub.memberStoreProvider(); },
+                       [this]() -> ServiceContactStore& { return hub.serviceContactStoreProvider(); },
                        TillCartAccess{.memberId = [this] { return cartMember; },
                                       .setMember = [this](const Member& m) { cartUpdates.push_back(m); },
                                       .clearCart = [this] { cartCleared = true; }},
-                       clock, logger, [this] {
+                       clock,
+                       logger,
+                       [this] {
                          ++sessionsCleared;
                          return Future<void>::done();
                        }};

@@ -300,7 +300,7 @@ TEST_F(ShiftFlowTest, ShiftsSurviveARestart) {
   const CashShift shift = openShift(300, world.clock.now().subtract(1h));
   auto move = shifts().addCashMove(shift.id, true, 20, "", "st_1", "แก้ว");
   settle();
-  TillProviders again{world.prefs, world.fence.fence, world.harness.scheduler(), world.clock, world.logger};
+  ShopServicesComposition again{world.prefs, world.fence.fence, world.harness.scheduler(), world.clock, world.logger};
   again.attachStoreCloud(world.cloud.a.cloud, world.cloud.a.listSync, [] { return nullptr; });
   Future<void> loaded = again.shiftStoreProvider().hydrate();
   settle();

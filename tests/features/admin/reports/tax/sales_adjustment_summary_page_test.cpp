@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
 #include "tests/support/back_office_parts.hpp"
 #include "tests/support/sale_queue_world.hpp"

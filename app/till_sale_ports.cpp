@@ -1,9 +1,11 @@
-#include "features/hub/till_sale_ports.hpp"
+#include "app/till_sale_ports.hpp"
 
+#include "app/shop_services_composition.hpp"
+#include "app/till_state_access_over.hpp"
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
+#include "services/catalog/catalog_stock_patch.hpp"
 #include "services/sync/post_pay_pipeline.hpp"
 
 namespace tamberlo {
@@ -11,23 +13,17 @@ namespace {
 
 // New levels into the catalogue, then the low-stock check, not awaited: the
 // alerts report their own failures.
-void onSaleStockChanged(TillProviders& hub, const StockLedger::ChangedIds& changed) {
-  CatalogIndex& index = hub.catalog.catalogIndexProvider();
-  const StockLedger& ledger = hub.stockLedgerProvider();
-  std::vector<std::string> ids;
-  for (const auto& id : changed) {
-    ids.push_back(id);
-    const Product* product = index.byId(id);
-    if (product) index.upsert(product->copyWith({.stock = ledger.of(id)}));
-  }
-  touchCatalog(hub.catalog);
+void onSaleStockChanged(ShopServicesComposition& hub, const StockLedger::ChangedIds& changed) {
+  patchCatalogStock(hub.catalog, hub.stockLedgerProvider(), changed);
   Logger& logger = hub.logger();
-  hub.saleServices().checkLowStock(std::move(ids)).onComplete([&logger](const Future<void>& done) {
-    if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
-  });
+  hub.saleServices()
+      .checkLowStock(std::vector<std::string>(changed.begin(), changed.end()))
+      .onComplete([&logger](const Future<void>& done) {
+        if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
+      });
 }
 
-void startPostPay(TillProviders& hub, const Sale& sale) {
+void startPostPay(ShopServicesComposition& hub, const Sale& sale) {
   const TillSaleServices& services = hub.saleServices();
   if (!services.scope) throw std::logic_error("the sale services carry no cloud scope");
   auto push = services.pushSale;
@@ -49,7 +45,7 @@ void startPostPay(TillProviders& hub, const Sale& sale) {
 
 }  // namespace
 
-SaleCompletionPorts tillSalePorts(TillProviders& hub) {
+SaleCompletionPorts tillSalePorts(ShopServicesComposition& hub) {
   return {
       .shop = {.session = [&hub] { return hub.sessionProvider.value(); },
                .settings = [&hub]() -> const ShopSettings& { return hub.shopSettingsProvider.value(); },

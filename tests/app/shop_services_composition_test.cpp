@@ -1,4 +1,4 @@
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ class TillProvidersTest : public ::testing::Test {
   MemoryLogger logger;
   // The per-shop entry stores reach this cloud.
   testing::StoreWorld world;
-  TillProviders hub{prefs, fence, loop, clock, logger};
+  ShopServicesComposition hub{prefs, fence, loop, clock, logger};
 };
 
 TEST_F(TillProvidersTest, RightsFollowTheSessionAndTheRoster) {
@@ -235,7 +235,7 @@ TEST_F(TillProvidersTest, SchedulerTellsTheCashierOnlyOfCloudWorkThatGaveUp) {
       {"catalog.image_sync", false},
   };
   for (const auto& c : cases) {
-    TillProviders fresh{prefs, fence, loop, clock, logger};
+    ShopServicesComposition fresh{prefs, fence, loop, clock, logger};
     int runs = 0;
     fresh.tillSchedulerProvider().scheduleBackground(
         [&runs]() -> Future<void> {
@@ -255,8 +255,8 @@ TEST_F(TillProvidersTest, SoundsFollowTheStoredAndSavedSettings) {
   ASSERT_TRUE(prefs.setString(pref_keys::kPosSoundSettings, R"({"enabled":true,"volume":0.4})"));
   testing::FakeClipPlayers players{loop};
   testing::FakeSpeechEngines engines;
-  TillProviders withSound{prefs, fence,  loop,
-                          clock, logger, {.sound = {.makePlayer = players.factory(), .makeEngine = engines.factory()}}};
+  ShopServicesComposition withSound{
+      prefs, fence, loop, clock, logger, {.sound = {.makePlayer = players.factory(), .makeEngine = engines.factory()}}};
   auto& sounds = withSound.posSoundServiceProvider();
   EXPECT_EQ(&withSound.posSoundServiceProvider(), &sounds);
 
@@ -314,7 +314,7 @@ class TillPromotionsTest : public ::testing::Test {
 
   testing::StoreWorld world;
   // Built with the record stores' cloud and the till's device id, as the program builds it.
-  TillProviders hub{
+  ShopServicesComposition hub{
       world.a.preferences,
       world.a.fence,
       world.loop,

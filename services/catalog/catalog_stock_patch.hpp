@@ -3,13 +3,14 @@
 #include <set>
 #include <string>
 
-namespace tamberlo {
+#include "services/catalog/catalog_providers.hpp"
+#include "services/stock/stock_ledger.hpp"
 
-class TillProviders;
+namespace tamberlo {
 
 // Brings the catalogue's stock figures in line with the stock ledger for
 // the given products (those the index holds) and raises the catalogue
 // revision once, so screens showing stock refresh.
-void patchCatalogStock(TillProviders& hub, const std::set<std::string>& productIds);
+void patchCatalogStock(CatalogProviders& catalog, const StockLedger& ledger, const std::set<std::string>& productIds);
 
 }  // namespace tamberlo

@@ -1,8 +1,8 @@
-#include "features/hub/till_providers.hpp"
+#include "app/shop_services_composition.hpp"
 
+#include "app/till_sale_ports.hpp"
 #include "features/hub/staff_rights.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_sale_ports.hpp"
 #include "niimbot_print/method_channel_niimbot_print.hpp"
 #include "services/hardware/pcsc_lite.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
@@ -10,8 +10,9 @@
 
 namespace tamberlo {
 
-TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                             Clock& clock, Logger& logger, TillProviderParts parts)
+ShopServicesComposition::ShopServicesComposition(Preferences& preferences, AccountDeletionLocalFence& fence,
+                                                 Scheduler& scheduler, Clock& clock, Logger& logger,
+                                                 ShopServicesParts parts)
     : preferences_(preferences),
       fence_(fence),
       scheduler_(scheduler),
@@ -34,14 +35,14 @@ TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence
   });
 }
 
-TillProviders::~TillProviders() {
+ShopServicesComposition::~ShopServicesComposition() {
   if (tillCart_) tillCart_->dispose();
   if (tillScheduler_) tillScheduler_->dispose();
   if (bridge_) bridge_->dispose();
   if (posSound_) posSound_->dispose();
 }
 
-void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous) {
+void ShopServicesComposition::onSessionChanged(const std::optional<StoreSession>& previous) {
   refreshRights();
   if (promotionStore_) openPromotionStore();
   if (purchaseTaxStore_) openPurchaseTaxStore();
@@ -49,19 +50,19 @@ void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous
   if (bridge_ && storeOf(previous) != sessionStoreId()) bridge_->pushLean(CustomerDisplaySnapshot{});
 }
 
-void TillProviders::attachStoreCloud(StoreCloud cloud, ShopCloudSync& listSync,
-                                     StaffStore::AccountStoreReader accounts) {
+void ShopServicesComposition::attachStoreCloud(StoreCloud cloud, ShopCloudSync& listSync,
+                                               StaffStore::AccountStoreReader accounts) {
   storeCloud_.emplace(std::move(cloud));
   listSync_ = &listSync;
   accountStore_ = std::move(accounts);
 }
 
-ShopCloudSync& TillProviders::listSync() {
+ShopCloudSync& ShopServicesComposition::listSync() {
   if (!listSync_) throw std::logic_error("the record stores' cloud is not attached");
   return *listSync_;
 }
 
-ExpenseStore& TillProviders::expenseStoreProvider() {
+ExpenseStore& ShopServicesComposition::expenseStoreProvider() {
   if (!expenseStore_) {
     expenseStore_ = std::make_unique<ExpenseStore>(preferences_, fence_, listSync(), clock_, logger_);
     expenseStore_->hydrate();
@@ -69,7 +70,7 @@ ExpenseStore& TillProviders::expenseStoreProvider() {
   return *expenseStore_;
 }
 
-StockWithdrawStore& TillProviders::stockWithdrawStoreProvider() {
+StockWithdrawStore& ShopServicesComposition::stockWithdrawStoreProvider() {
   if (!stockWithdrawStore_) {
     stockWithdrawStore_ = std::make_unique<StockWithdrawStore>(preferences_, fence_, listSync(), clock_, logger_);
     stockWithdrawStore_->hydrate();
@@ -77,7 +78,7 @@ StockWithdrawStore& TillProviders::stockWithdrawStoreProvider() {
   return *stockWithdrawStore_;
 }
 
-AfterSalesStore& TillProviders::afterSalesStoreProvider() {
+AfterSalesStore& ShopServicesComposition::afterSalesStoreProvider() {
   if (!afterSalesStore_) {
     afterSalesStore_ = std::make_unique<AfterSalesStore>(preferences_, fence_, listSync(), clock_, logger_);
     afterSalesStore_->hydrate();
@@ -85,14 +86,14 @@ AfterSalesStore& TillProviders::afterSalesStoreProvider() {
   return *afterSalesStore_;
 }
 
-SystemNotificationService& TillProviders::systemNotificationServiceProvider() {
+SystemNotificationService& ShopServicesComposition::systemNotificationServiceProvider() {
   if (!systemNotifications_) {
     systemNotifications_ = std::make_unique<SystemNotificationService>(preferences_, systemNotificationBridge_);
   }
   return *systemNotifications_;
 }
 
-NotificationStore& TillProviders::notificationStoreProvider() {
+NotificationStore& ShopServicesComposition::notificationStoreProvider() {
   if (!notificationStore_) {
     notificationStore_ = std::make_unique<NotificationStore>(preferences_, fence_, listSync(),
                                                              systemNotificationServiceProvider(), clock_, logger_);
@@ -101,7 +102,7 @@ NotificationStore& TillProviders::notificationStoreProvider() {
   return *notificationStore_;
 }
 
-ShopNotificationLog& TillProviders::shopNotificationLogProvider() {
+ShopNotificationLog& ShopServicesComposition::shopNotificationLogProvider() {
   if (!notificationLog_) {
     notificationLog_ =
         std::make_unique<StoreNotificationLog>([this] { return sessionProvider.value(); },
@@ -110,7 +111,7 @@ ShopNotificationLog& TillProviders::shopNotificationLogProvider() {
   return *notificationLog_;
 }
 
-StaffStore& TillProviders::staffStoreProvider() {
+StaffStore& ShopServicesComposition::staffStoreProvider() {
   if (!staffStore_) {
     staffStore_ =
         std::make_unique<StaffStore>(preferences_, fence_, scheduler_, clock_, logger_, accountStore_, storeCloud_);
@@ -120,12 +121,12 @@ StaffStore& TillProviders::staffStoreProvider() {
   return *staffStore_;
 }
 
-void TillProviders::refreshRights() {
+void ShopServicesComposition::refreshRights() {
   if (staffPermissions_) staffPermissions_->set(staffPermissionsOf(sessionProvider.value(), staffStoreProvider()));
   if (isShopOwner_) isShopOwner_->set(isShopOwnerOf(sessionProvider.value(), staffStoreProvider()));
 }
 
-StateHolder<StaffPermissionSet>& TillProviders::staffPermissionsProvider() {
+StateHolder<StaffPermissionSet>& ShopServicesComposition::staffPermissionsProvider() {
   if (!staffPermissions_) {
     staffPermissions_ = std::make_unique<StateHolder<StaffPermissionSet>>(
         staffPermissionsOf(sessionProvider.value(), staffStoreProvider()));
@@ -133,19 +134,19 @@ StateHolder<StaffPermissionSet>& TillProviders::staffPermissionsProvider() {
   return *staffPermissions_;
 }
 
-StateHolder<bool>& TillProviders::isShopOwnerProvider() {
+StateHolder<bool>& ShopServicesComposition::isShopOwnerProvider() {
   if (!isShopOwner_) {
     isShopOwner_ = std::make_unique<StateHolder<bool>>(isShopOwnerOf(sessionProvider.value(), staffStoreProvider()));
   }
   return *isShopOwner_;
 }
 
-const StoreCloud& TillProviders::storeCloud() const {
+const StoreCloud& ShopServicesComposition::storeCloud() const {
   if (!storeCloud_) throw std::logic_error("the record stores' cloud is not attached");
   return *storeCloud_;
 }
 
-void TillProviders::openPromotionStore() {
+void ShopServicesComposition::openPromotionStore() {
   promotionWatch_.cancel();
   // The old shop's watch, timer and running sync stop before it goes.
   if (promotionStore_) promotionStore_->dispose();
@@ -166,17 +167,17 @@ void TillProviders::openPromotionStore() {
   promotionStore_->hydrate();
 }
 
-PromotionStore& TillProviders::promotionStoreProvider() {
+PromotionStore& ShopServicesComposition::promotionStoreProvider() {
   if (!promotionStore_) openPromotionStore();
   return *promotionStore_;
 }
 
-StateHolder<std::vector<Promotion>>& TillProviders::promotionsProvider() {
+StateHolder<std::vector<Promotion>>& ShopServicesComposition::promotionsProvider() {
   promotionStoreProvider();
   return *promotions_;
 }
 
-void TillProviders::openPurchaseTaxStore() {
+void ShopServicesComposition::openPurchaseTaxStore() {
   purchaseTaxWatch_.cancel();
   // The old shop's watch, timer and running sync stop before it goes.
   if (purchaseTaxStore_) purchaseTaxStore_->dispose();
@@ -189,17 +190,17 @@ void TillProviders::openPurchaseTaxStore() {
   purchaseTaxStore_->hydrate();
 }
 
-PurchaseTaxStore& TillProviders::purchaseTaxStoreProvider() {
+PurchaseTaxStore& ShopServicesComposition::purchaseTaxStoreProvider() {
   if (!purchaseTaxStore_) openPurchaseTaxStore();
   return *purchaseTaxStore_;
 }
 
-StateHolder<std::vector<PurchaseTaxEntry>>& TillProviders::purchaseTaxProvider() {
+StateHolder<std::vector<PurchaseTaxEntry>>& ShopServicesComposition::purchaseTaxProvider() {
   purchaseTaxStoreProvider();
   return *purchaseTax_;
 }
 
-TaxBuyerStore& TillProviders::taxBuyerStoreProvider() {
+TaxBuyerStore& ShopServicesComposition::taxBuyerStoreProvider() {
   if (!taxBuyerStore_) {
     taxBuyerStore_ = std::make_unique<TaxBuyerStore>(preferences_, fence_, listSync(), clock_, logger_);
     taxBuyerStore_->hydrate();
@@ -207,7 +208,7 @@ TaxBuyerStore& TillProviders::taxBuyerStoreProvider() {
   return *taxBuyerStore_;
 }
 
-ServiceContactStore& TillProviders::serviceContactStoreProvider() {
+ServiceContactStore& ShopServicesComposition::serviceContactStoreProvider() {
   if (!serviceContactStore_) {
     serviceContactStore_ = std::make_unique<ServiceContactStore>(preferences_, fence_, listSync(), clock_, logger_);
     serviceContactStore_->hydrate();
@@ -215,7 +216,7 @@ ServiceContactStore& TillProviders::serviceContactStoreProvider() {
   return *serviceContactStore_;
 }
 
-AccountingShareStore& TillProviders::accountingShareStoreProvider() {
+AccountingShareStore& ShopServicesComposition::accountingShareStoreProvider() {
   if (!accountingShareStore_) {
     const StoreCloud& cloud = storeCloud();
     accountingShareStore_ = std::make_unique<AccountingShareStore>(
@@ -226,7 +227,7 @@ AccountingShareStore& TillProviders::accountingShareStoreProvider() {
   return *accountingShareStore_;
 }
 
-MemberStore& TillProviders::memberStoreProvider() {
+MemberStore& ShopServicesComposition::memberStoreProvider() {
   if (!memberStore_) {
     MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
     auto store = std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_,
@@ -240,12 +241,12 @@ MemberStore& TillProviders::memberStoreProvider() {
   return memberStore_->store();
 }
 
-HeldBillsNotifier& TillProviders::heldBillsProvider() {
+HeldBillsNotifier& ShopServicesComposition::heldBillsProvider() {
   if (!heldBills_) heldBills_ = std::make_unique<HeldBillsNotifier>();
   return *heldBills_;
 }
 
-ShiftStore& TillProviders::shiftStoreProvider() {
+ShiftStore& ShopServicesComposition::shiftStoreProvider() {
   if (!shiftStore_) {
     shiftStore_ = std::make_unique<ShiftStore>(preferences_, fence_, listSync(), clock_, logger_, tillDeviceId_);
     shiftStore_->hydrate();
@@ -253,7 +254,7 @@ ShiftStore& TillProviders::shiftStoreProvider() {
   return *shiftStore_;
 }
 
-SaleReturnStore& TillProviders::saleReturnStoreProvider() {
+SaleReturnStore& ShopServicesComposition::saleReturnStoreProvider() {
   if (!saleReturnStore_) {
     const StoreCloud& cloud = storeCloud();
     saleReturnStore_ =
@@ -263,7 +264,7 @@ SaleReturnStore& TillProviders::saleReturnStoreProvider() {
   return *saleReturnStore_;
 }
 
-LanEscPosService& TillProviders::lanPrintersProvider() {
+LanEscPosService& ShopServicesComposition::lanPrintersProvider() {
   if (!lanPrinters_) {
     if (!printerSockets_) printerSockets_ = [] { return std::make_unique<QtPrinterSocket>(); };
     lanPrinters_ = std::make_unique<LanEscPosService>(scheduler_, printerSockets_);
@@ -271,14 +272,14 @@ LanEscPosService& TillProviders::lanPrintersProvider() {
   return *lanPrinters_;
 }
 
-PrinterProbe& TillProviders::printerProbeProvider() {
+PrinterProbe& ShopServicesComposition::printerProbeProvider() {
   if (!printerProbe_) printerProbe_ = std::make_unique<PrinterProbe>(lanPrintersProvider(), usbPrinters_);
   return *printerProbe_;
 }
 
-BluetoothStickerPrinter& TillProviders::bluetoothStickerPrinterProvider() { return bluetoothStickerPrinter_; }
+BluetoothStickerPrinter& ShopServicesComposition::bluetoothStickerPrinterProvider() { return bluetoothStickerPrinter_; }
 
-NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() {
+NiimbotStickerPrinter& ShopServicesComposition::niimbotStickerPrinterProvider() {
   if (!niimbotStickerPrinter_) {
     auto plugin =
         std::make_shared<NiimbotPrint>(std::make_shared<MethodChannelNiimbotPrint>(methodChannels),
@@ -289,7 +290,7 @@ NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() {
   return *niimbotStickerPrinter_;
 }
 
-DirectStickerPrinter& TillProviders::directStickerPrinterProvider() {
+DirectStickerPrinter& ShopServicesComposition::directStickerPrinterProvider() {
   if (!directStickerPrinter_) {
     directStickerPrinter_ = std::make_unique<DirectStickerPrinter>(
         scheduler_, bluetoothStickerPrinter_, pdfPages_, DirectStickerPrinter::writeThrough(escPosTransportProvider()));
@@ -297,7 +298,7 @@ DirectStickerPrinter& TillProviders::directStickerPrinterProvider() {
   return *directStickerPrinter_;
 }
 
-ThaiIdCardReaderService& TillProviders::thaiIdCardReaderProvider() {
+ThaiIdCardReaderService& ShopServicesComposition::thaiIdCardReaderProvider() {
   if (!cardReader_) {
     if (!pcsc_) pcsc_ = std::make_shared<PcscLite>();
     cardReader_ = std::make_unique<ThaiIdCardReaderService>(scheduler_, pcsc_, [this] { return sessionStoreId(); });
@@ -305,12 +306,12 @@ ThaiIdCardReaderService& TillProviders::thaiIdCardReaderProvider() {
   return *cardReader_;
 }
 
-EscPosTransport& TillProviders::escPosTransportProvider() {
+EscPosTransport& ShopServicesComposition::escPosTransportProvider() {
   if (!transport_) transport_ = std::make_unique<EscPosTransport>(lanPrintersProvider());
   return *transport_;
 }
 
-MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
+MemberCardSlipPrinter& ShopServicesComposition::memberCardSlipPrinterProvider() {
   if (!memberCardSlips_) {
     auto prepare = memberCloud_ ? memberCloud_->preparePointCard : nullptr;
     if (!prepare) prepare = offlineMemberCloud().preparePointCard;
@@ -320,14 +321,14 @@ MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
   return *memberCardSlips_;
 }
 
-MemberPointsSlipPrinter& TillProviders::memberPointsSlipPrinterProvider() {
+MemberPointsSlipPrinter& ShopServicesComposition::memberPointsSlipPrinterProvider() {
   if (!memberPointsSlips_) {
     memberPointsSlips_ = std::make_unique<MemberPointsSlipPrinter>(sendThrough(escPosTransportProvider()), scheduler_);
   }
   return *memberPointsSlips_;
 }
 
-ReceiptPrinter& TillProviders::receiptPrinterProvider() {
+ReceiptPrinter& ShopServicesComposition::receiptPrinterProvider() {
   if (!receiptPrinter_) {
     receiptPrinter_ = createReceiptPrinter([this] { return shopSettingsProvider.value(); },
                                            ReceiptPrinterDevices{.send = sendThrough(escPosTransportProvider()),
@@ -337,7 +338,7 @@ ReceiptPrinter& TillProviders::receiptPrinterProvider() {
   return *receiptPrinter_;
 }
 
-LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
+LocalCustomerDisplayBridge& ShopServicesComposition::customerDisplayBridgeProvider() {
   if (!bridge_) {
     bridge_ =
         std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, scheduler_, clock_, logger_, methodChannels);
@@ -348,7 +349,7 @@ LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
   return *bridge_;
 }
 
-void TillProviders::onSettingsChanged(const ShopSettings& next) {
+void ShopServicesComposition::onSettingsChanged(const ShopSettings& next) {
   DisplayBranding& last = bridgeBranding_;
   const bool sameStore = last.storeId == next.storeId;
   const bool sameLogo = last.logoBytes == next.logoBytes;
@@ -361,7 +362,7 @@ void TillProviders::onSettingsChanged(const ShopSettings& next) {
   bridge_->pushLean(base.withShopBranding(next));
 }
 
-SoundSettingsController& TillProviders::soundSettingsProvider() {
+SoundSettingsController& ShopServicesComposition::soundSettingsProvider() {
   if (!soundSettings_) {
     soundSettings_ = std::make_unique<SoundSettingsController>(preferences_, logger_);
     soundSettings_->hydrate();
@@ -369,12 +370,12 @@ SoundSettingsController& TillProviders::soundSettingsProvider() {
   return *soundSettings_;
 }
 
-ThaiSpeech& TillProviders::thaiSpeechProvider() {
+ThaiSpeech& ShopServicesComposition::thaiSpeechProvider() {
   if (!thaiSpeech_) thaiSpeech_ = std::make_unique<ThaiSpeech>(scheduler_, logger_, soundDevices_.makeEngine);
   return *thaiSpeech_;
 }
 
-PosSoundService& TillProviders::posSoundServiceProvider() {
+PosSoundService& ShopServicesComposition::posSoundServiceProvider() {
   if (!posSound_) {
     posSound_ = std::make_unique<PosSoundService>([this] { return soundSettingsProvider().value(); },
                                                   soundDevices_.makePlayer, thaiSpeechProvider(), scheduler_, logger_);
@@ -382,7 +383,7 @@ PosSoundService& TillProviders::posSoundServiceProvider() {
   return *posSound_;
 }
 
-MemorySaleQueue& TillProviders::saleQueueProvider() {
+MemorySaleQueue& ShopServicesComposition::saleQueueProvider() {
   if (!saleQueue_) {
     saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, clock_, logger_, saleHistory_);
     // Loads every shop's sales; the code only names the first shop of the run.
@@ -392,7 +393,7 @@ MemorySaleQueue& TillProviders::saleQueueProvider() {
   return *saleQueue_;
 }
 
-StockLedger& TillProviders::stockLedgerProvider() {
+StockLedger& ShopServicesComposition::stockLedgerProvider() {
   if (!stockLedger_) {
     stockLedger_ = std::make_unique<StockLedger>([this](const std::string& productId) -> std::optional<Product> {
       const Product* product = catalog.catalogIndexProvider().byId(productId);
@@ -402,17 +403,17 @@ StockLedger& TillProviders::stockLedgerProvider() {
   return *stockLedger_;
 }
 
-StockLevelStore& TillProviders::stockLevelStoreProvider() {
+StockLevelStore& ShopServicesComposition::stockLevelStoreProvider() {
   if (!stockLevelStore_) stockLevelStore_ = std::make_unique<StockLevelStore>(preferences_, scheduler_, clock_);
   return *stockLevelStore_;
 }
 
-TillPriorityController& TillProviders::tillPriorityProvider() {
+TillPriorityController& ShopServicesComposition::tillPriorityProvider() {
   if (!tillPriority_) tillPriority_ = std::make_unique<TillPriorityController>(scheduler_);
   return *tillPriority_;
 }
 
-TillScheduler& TillProviders::tillSchedulerProvider() {
+TillScheduler& ShopServicesComposition::tillSchedulerProvider() {
   if (!tillScheduler_) {
     tillScheduler_ = std::make_unique<TillSchedulerImpl>(
         scheduler_, tillPriorityProvider(),
@@ -421,7 +422,7 @@ TillScheduler& TillProviders::tillSchedulerProvider() {
   return *tillScheduler_;
 }
 
-TillController& TillProviders::tillCartProvider() {
+TillController& ShopServicesComposition::tillCartProvider() {
   if (!tillCart_) {
     // Reads the coupons through the holder, so a store given later still counts.
     TillCartCoupons coupons{.validateForRedeem =
@@ -455,19 +456,19 @@ TillController& TillProviders::tillCartProvider() {
   return *tillCart_;
 }
 
-void TillProviders::onSchedulerError(const std::string& label, std::exception_ptr) {
+void ShopServicesComposition::onSchedulerError(const std::string& label, std::exception_ptr) {
   // Only cloud work that gave up is told to the cashier; other labels are dropped.
   if (label.starts_with("postpay.cloud") || label.starts_with("wake.")) {
     tillFlashMessageProvider.set(std::string(kCloudSyncFlashMessage));
   }
 }
 
-ReceiptNumberIssuer& TillProviders::receiptNumberIssuerProvider() {
+ReceiptNumberIssuer& ShopServicesComposition::receiptNumberIssuerProvider() {
   if (!receiptNumberIssuer_) receiptNumberIssuer_ = std::make_unique<ReceiptNumberIssuer>(preferences_);
   return *receiptNumberIssuer_;
 }
 
-const TillSaleServices& TillProviders::saleServices() const {
+const TillSaleServices& ShopServicesComposition::saleServices() const {
   if (!saleServices_) throw std::logic_error("the sale services are not attached");
   return *saleServices_;
 }

@@ -26,7 +26,7 @@ struct TillStoreCloud {
 
 // What the hub is built with beyond the device and the loop. Each part left
 // out works as its own comment says.
-struct TillProviderParts {
+struct ShopServicesParts {
   // Without them every clip and utterance ends in a debug line.
   SoundDevices sound;
   // Without one no customer display window opens.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shop_services_parts.hpp"
 #include "core/receipts/receipt_number.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/till/till_priority.hpp"
@@ -20,7 +21,6 @@
 #include "features/hub/held_bills.hpp"
 #include "features/hub/member_store_holder.hpp"
 #include "features/hub/till_cart_coupons.hpp"
-#include "features/hub/till_provider_parts.hpp"
 #include "features/hub/till_sale_services.hpp"
 #include "features/hub/till_shared_state.hpp"
 #include "platform/async/scheduler.hpp"
@@ -79,13 +79,13 @@ inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลา�
 // holders are plain members; holders that make an object create it on first
 // read and keep it for the run, unless a session change rebuilds it. All of
 // it belongs to the loop thread.
-class TillProviders : public TillSharedState {
+class ShopServicesComposition : public TillSharedState {
  public:
-  TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
-                Logger& logger, TillProviderParts parts = {});
-  ~TillProviders();
-  TillProviders(const TillProviders&) = delete;
-  TillProviders& operator=(const TillProviders&) = delete;
+  ShopServicesComposition(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
+                          Clock& clock, Logger& logger, ShopServicesParts parts = {});
+  ~ShopServicesComposition();
+  ShopServicesComposition(const ShopServicesComposition&) = delete;
+  ShopServicesComposition& operator=(const ShopServicesComposition&) = delete;
 
   // The cloud the record stores use, and the sign-in accounts the staff
   // store mirrors into, when the hub was built without them; set once

@@ -4,10 +4,10 @@
 
 namespace tamberlo {
 
-class TillProviders;
+class ShopServicesComposition;
 
 // The sale completion's ports over the hub's holders and its sale services,
 // each read at the moment of the sale; the hub must outlive them.
-SaleCompletionPorts tillSalePorts(TillProviders& hub);
+SaleCompletionPorts tillSalePorts(ShopServicesComposition& hub);
 
 }  // namespace tamberlo
