@@ -39,7 +39,7 @@ void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
 // Room around the card, and around the texts inside it.
 constexpr qreal kCardMargin = 4;
 constexpr qreal kTextPad = 10;
-constexpr qreal kMinCardHeight = 56;
+constexpr qreal kMinCardHeight = SaleTileDelegate::kShortestTile - 2 * kCardMargin;
 
 // What a tile writes, and the width its texts get beside the icon and the amount.
 struct TileText {

@@ -13,6 +13,9 @@ class SaleTileDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
+  // The height of a tile of one line of text: no tile is shorter.
+  static constexpr int kShortestTile = 64;
+
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -452,10 +452,15 @@ void SalesHistoryPage::apply(SalesHistoryTally tally) {
 
 void SalesHistoryPage::refreshVisibleRows() {
   if (!list_ || model_->rowCount() == 0) return;
+  // The rows on screen, never more than the shortest tiles fill: a view
+  // still laying out a year of bills finds no row at its bottom.
+  const int height = list_->viewport()->height();
   const QModelIndex first = list_->indexAt(QPoint(1, 1));
-  const QModelIndex last = list_->indexAt(QPoint(1, list_->viewport()->height() - 2));
+  const int from = first.isValid() ? first.row() : 0;
+  const int fill = from + height / SaleTileDelegate::kShortestTile + 1;
+  const QModelIndex last = list_->indexAt(QPoint(1, height - 2));
   MemorySaleQueue& queue = services_.hub.saleQueueProvider();
-  model_->refreshRows(first.isValid() ? first.row() : 0, last.isValid() ? last.row() : model_->rowCount() - 1,
+  model_->refreshRows(from, last.isValid() ? std::min(last.row(), fill) : fill,
                       [&queue](const Sale& sale) { return queue.get(sale.id, sale.storeId); });
 }
 
