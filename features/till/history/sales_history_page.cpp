@@ -80,10 +80,7 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
   content_ = new QWidget;
   stack_->addWidget(content_);
   model_ = new SalesHistoryModel(this);
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) fillContent();
-  });
+  later(&SalesHistoryPage::fillContent);
 
   bindToLifetime(this, services_.hub.staffPermissionsProvider().listen([this](const auto&) { onPermissions(); }));
   bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { onList(); }));
@@ -99,18 +96,32 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
 
 SalesHistoryPage::~SalesHistoryPage() { *alive_ = false; }
 
+void SalesHistoryPage::later(void (SalesHistoryPage::*step)()) {
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive, step] {
+    if (!alive.expired()) (this->*step)();
+  });
+}
+
 void SalesHistoryPage::fillContent() {
   // Hidden while filled, so its children show and lay out once, together.
   const bool shown = !content_->isHidden();
   content_->hide();
   buildContent(content_);
+  updateStatus();
+  if (shown) content_->show();
+  // Showing the filter card is as much again: it follows on the next turn,
+  // then the search, the chips and the list.
+  later(&SalesHistoryPage::fillFilters);
+}
+
+void SalesHistoryPage::fillFilters() {
+  const bool shown = !content_->isHidden();
+  content_->hide();
+  topLayout_->insertWidget(1, buildFilters());
   updateFilters();
   if (shown) content_->show();
-  // The search, the chips and the list follow on the next turn.
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) fillSearch();
-  });
+  later(&SalesHistoryPage::fillSearch);
 }
 
 void SalesHistoryPage::fillSearch() {
@@ -127,10 +138,7 @@ void SalesHistoryPage::fillSearch() {
   if (shown) content_->show();
   requery();
   // Until its rows come the list is hidden: it is made after the first frame.
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) buildList();
-  });
+  later(&SalesHistoryPage::buildList);
 }
 
 void SalesHistoryPage::buildContent(QWidget* content) {
@@ -142,7 +150,6 @@ void SalesHistoryPage::buildContent(QWidget* content) {
   topLayout->setContentsMargins(12, 0, 12, 0);
   topLayout->setSpacing(8);
   topLayout->addWidget(buildSummary());
-  topLayout->addWidget(buildFilters());
   progress_ = new QProgressBar;
   progress_->setRange(0, 0);
   progress_->setTextVisible(false);
