@@ -124,7 +124,7 @@ Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet
   };
   const std::optional<int64_t> seq = stockEditSequence(!stockEdited.empty());
   Future<std::shared_ptr<Encoded>> encoding =
-      runInBackground(services_.scheduler, [shop, set = std::move(set), stockEdited = std::move(stockEdited), seq,
+      runInBackground(services_.scheduler, [shop, set, stockEdited = std::move(stockEdited), seq,
                                             marks = preferences_.getSharedString(stockEditMarksKey(shop))] {
         return std::make_shared<Encoded>(Encoded{set.encode(), markedStockEdits(marks, seq, set, stockEdited),
                                                  StockLevelStore::keysFor(shop, stockEdited)});
