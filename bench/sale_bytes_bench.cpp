@@ -113,20 +113,33 @@ class WalProbe {
   // on the commit's last frame) and the page.
   std::vector<std::string> commitsInLog() const {
     std::vector<std::string> commits;
-    std::FILE* log = std::fopen(wal_.c_str(), "rb");
-    if (log == nullptr) return commits;
-    unsigned char header[32];
-    if (std::fread(header, 1, sizeof header, log) == sizeof header) {
-      const uint32_t pageSize = bigEndian(header + 8);
-      std::vector<unsigned char> frame(24 + pageSize);
-      std::string pages;
-      while (std::fread(frame.data(), 1, frame.size(), log) == frame.size()) {
-        pages += (pages.empty() ? "" : " ") + std::to_string(bigEndian(frame.data()));
-        if (bigEndian(frame.data() + 4) != 0) commits.push_back(std::exchange(pages, std::string()));
-      }
+    std::string pages;
+    for (const LoggedFrame& frame : framesInLog()) {
+      pages += (pages.empty() ? "" : " ") + std::to_string(frame.page);
+      if (frame.endsCommit) commits.push_back(std::exchange(pages, std::string()));
     }
-    std::fclose(log);
     return commits;
+  }
+  // "key (page N)" of every row written since restart(): the table leaf
+  // page, as last logged, whose cells hold the row's id. A row's first
+  // bytes are on that page, the rest of a long one on overflow pages.
+  std::vector<std::string> rowPages() const {
+    std::map<uint32_t, std::vector<unsigned char>> leaves;
+    for (LoggedFrame& frame : framesInLog()) leaves[frame.page] = std::move(frame.bytes);
+    std::vector<std::string> rows;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT seq, key FROM preferences WHERE stamp > ?1 ORDER BY stamp", -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, stampBefore_);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const int64_t id = sqlite3_column_int64(stmt, 0);
+      std::string where = "not in a logged leaf";
+      for (const auto& [page, bytes] : leaves) {
+        if (leafHolds(bytes, page == 1 ? 100 : 0, id)) where = "page " + std::to_string(page);
+      }
+      rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) + " (" + where + ")");
+    }
+    sqlite3_finalize(stmt);
+    return rows;
   }
   // What each page of a commit belongs to, by the file as it is now: the
   // b-tree and the page's kind, "header" for page 1 (it holds the file's
@@ -167,6 +180,52 @@ class WalProbe {
   }
 
  private:
+  struct LoggedFrame {
+    uint32_t page = 0;
+    bool endsCommit = false;
+    std::vector<unsigned char> bytes;
+  };
+  // The log's frames in order: a 24-byte header (page number, then the
+  // file's size in pages on a commit's last frame) and the page.
+  std::vector<LoggedFrame> framesInLog() const {
+    std::vector<LoggedFrame> frames;
+    std::FILE* log = std::fopen(wal_.c_str(), "rb");
+    if (log == nullptr) return frames;
+    unsigned char header[32];
+    if (std::fread(header, 1, sizeof header, log) == sizeof header) {
+      const uint32_t pageSize = bigEndian(header + 8);
+      std::vector<unsigned char> frame(24 + pageSize);
+      while (std::fread(frame.data(), 1, frame.size(), log) == frame.size()) {
+        frames.push_back({bigEndian(frame.data()), bigEndian(frame.data() + 4) != 0,
+                          std::vector<unsigned char>(frame.begin() + 24, frame.end())});
+      }
+    }
+    std::fclose(log);
+    return frames;
+  }
+  static uint64_t varint(const unsigned char*& at) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+      const unsigned char byte = *at++;
+      value = (value << 7) | (byte & 0x7F);
+      if ((byte & 0x80) == 0) return value;
+    }
+    return (value << 8) | *at++;
+  }
+  // Whether a table leaf page (type 13) has a cell of row `id`: each cell
+  // is its payload's length and its row id, as varints.
+  static bool leafHolds(const std::vector<unsigned char>& page, size_t header, int64_t id) {
+    if (page.size() < header + 8 || page[header] != 13) return false;
+    const size_t cells = (size_t{page[header + 3]} << 8) | page[header + 4];
+    for (size_t cell = 0; cell < cells && header + 8 + 2 * cell + 1 < page.size(); ++cell) {
+      const size_t offset = (size_t{page[header + 8 + 2 * cell]} << 8) | page[header + 9 + 2 * cell];
+      if (offset + 18 > page.size()) continue;
+      const unsigned char* at = page.data() + offset;
+      varint(at);
+      if (static_cast<int64_t>(varint(at)) == id) return true;
+    }
+    return false;
+  }
   static uint32_t bigEndian(const unsigned char* bytes) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
   }
@@ -464,6 +523,7 @@ void saleBytesWritten(benchmark::State& state) {
         for (const std::string& row : probe.rowsWritten())
           std::fprintf(stderr, "row written by a sale: %s\n", row.c_str());
       }
+      for (const std::string& row : probe.rowPages()) std::fprintf(stderr, "  row %s\n", row.c_str());
     }
   }
   state.counters["bytes_per_sale_kb"] = total / sold / 1024.0;

@@ -12,6 +12,7 @@
 #include <latch>
 #include <memory>
 
+#include "core/text/thai_word_breaks.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -87,6 +88,8 @@ void warmThaiLineBreaks() {
   (void)metrics.boundingRect(QRect(0, 0, 80, 400), Qt::TextWordWrap, QStringLiteral("สมาชิกสะสมแต้มทุกครั้งที่ซื้อสินค้า"));
 }
 
+void warmThaiWordBreaks() { (void)thaiWordBreaks(u"สมาชิกสะสมแต้มทุกครั้งที่ซื้อสินค้า"); }
+
 void keepRasterThreadsStarted() {
   QThreadPool* pool = QThreadPool::globalInstance();
   // Only threads started after this keep running idle.
@@ -101,6 +104,7 @@ void keepRasterThreadsStarted() {
 
 void startPosRenderWarmup() {
   keepRasterThreadsStarted();
+  QThreadPool::globalInstance()->start(warmThaiWordBreaks);
   QTimer::singleShot(0, [] {
     warmStyleIcons();
     QTimer::singleShot(0, [] { warmThaiLineBreaks(); });
@@ -112,6 +116,7 @@ void warmPosRenderingNow() {
   keepRasterThreadsStarted();
   warmStyleIcons();
   warmThaiLineBreaks();
+  warmThaiWordBreaks();
   auto fonts = std::make_shared<const std::vector<QFont>>(posWarmupFonts());
   for (const QFont& font : *fonts) warmFont(font);
   keepLoaded(std::move(fonts));

@@ -24,12 +24,18 @@ void warmStyleIcons();
 // dictionary, some 10 ms, inside whichever page first wraps Thai.
 void warmThaiLineBreaks();
 
+// Loads the word dictionary that wrapped labels, slips and documents break
+// Thai with (their own, apart from Qt's): some 4 ms, else inside the first
+// label whose phrase is wider than its line. Safe on any thread.
+void warmThaiWordBreaks();
+
 // Keeps the raster engine's helper threads started for the whole run: they
 // otherwise stop after 30 s idle and are started again inside a paint.
 void keepRasterThreadsStarted();
 
-// The program's start: the threads now, then the style's icons, the Thai
-// line breaks and one font per idle turn.
+// The program's start: the threads now, the word dictionary on one of
+// them, then the style's icons, the Thai line breaks and one font per idle
+// turn.
 void startPosRenderWarmup();
 
 // Everything at once, where nothing else waits (a benchmark standing where

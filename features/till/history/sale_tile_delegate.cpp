@@ -27,6 +27,21 @@ QFont tileFont(int pixelSize, int weight, bool strike = false) {
   return font;
 }
 
+}  // namespace
+
+struct SaleTileDelegate::Fonts {
+  QFont amount = tileFont(17, 700);
+  QFont title = tileFont(16, 700);
+  QFont voidedTitle = tileFont(16, 700, true);
+  QFont small = tileFont(13, 400);
+  QFontMetricsF amountMetrics{amount};
+  QFontMetricsF titleMetrics{title};
+  QFontMetricsF voidedTitleMetrics{voidedTitle};
+  QFontMetricsF smallMetrics{small};
+};
+
+namespace {
+
 void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
   if (sale.status == SaleStatus::voided)
     paintMaterialIcon(p, "block", box, QColor::fromRgba(kVoidGrey));
@@ -39,7 +54,7 @@ void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
 // Room around the card, and around the texts inside it.
 constexpr qreal kCardMargin = 4;
 constexpr qreal kTextPad = 10;
-constexpr qreal kMinCardHeight = 56;
+constexpr qreal kMinCardHeight = SaleTileDelegate::kShortestTile - 2 * kCardMargin;
 
 // What a tile writes, and the width its texts get beside the icon and the amount.
 struct TileText {
@@ -51,19 +66,46 @@ struct TileText {
   int titleLines = 1;
 };
 
-TileText tileText(const Sale& sale, const QRectF& card) {
+// Where a tile's number goes: beside the icon, left of the amount.
+struct TileTitleBox {
+  QString amount;
+  qreal left = 0;
+  qreal width = 0;
+};
+
+TileTitleBox tileTitleBox(const Sale& sale, const QRectF& card, const SaleTileDelegate::Fonts& fonts) {
+  TileTitleBox box{.amount = "฿" + historyMoney(sale.total), .left = card.left() + 56};
+  const qreal amountWidth = fonts.amountMetrics.horizontalAdvance(box.amount) + 4;
+  box.width = std::max<qreal>(1, card.right() - 16 - amountWidth - 12 - box.left);
+  return box;
+}
+
+const QFontMetricsF& titleMetricsOf(const Sale& sale, const SaleTileDelegate::Fonts& fonts) {
+  return sale.status == SaleStatus::voided ? fonts.voidedTitleMetrics : fonts.titleMetrics;
+}
+
+// The number on one line, or elided to two.
+int titleLinesOf(const QString& title, qreal width, const QFontMetricsF& metrics) {
+  return metrics.horizontalAdvance(title) > width ? 2 : 1;
+}
+
+bool showsMember(const Sale& sale) { return sale.memberName && !sale.memberName->empty(); }
+
+// The lines under the number: time and count, member, status.
+int smallLineCount(const Sale& sale) {
+  return 1 + (showsMember(sale) ? 1 : 0) + (saleTileStatus(sale).isEmpty() ? 0 : 1);
+}
+
+TileText tileText(const Sale& sale, const QRectF& card, const SaleTileDelegate::Fonts& fonts) {
   const bool voided = sale.status == SaleStatus::voided;
-  TileText text;
-  text.amount = "฿" + historyMoney(sale.total);
-  text.left = card.left() + 56;
-  const qreal amountWidth = QFontMetricsF(tileFont(17, 700)).horizontalAdvance(text.amount) + 4;
-  text.width = std::max<qreal>(1, card.right() - 16 - amountWidth - 12 - text.left);
-  const QFontMetricsF titleMetrics(tileFont(16, 700, voided));
+  TileTitleBox box = tileTitleBox(sale, card, fonts);
+  TileText text{.amount = std::move(box.amount), .left = box.left, .width = box.width};
+  const QFontMetricsF& titleMetrics = titleMetricsOf(sale, fonts);
   text.title = titleMetrics.elidedText(qs(sale.receiptNo), Qt::ElideRight, text.width * 2 - 8);
-  text.titleLines = titleMetrics.horizontalAdvance(text.title) > text.width ? 2 : 1;
+  text.titleLines = titleLinesOf(text.title, text.width, titleMetrics);
   const QColor slate = QColor::fromRgba(pos_colors::kSlate);
   text.lines.append({historyTime(sale.createdAt) + " · " + QString::number(sale.lines.size()) + " รายการ", slate});
-  if (sale.memberName && !sale.memberName->empty()) text.lines.append({qs(*sale.memberName), slate});
+  if (showsMember(sale)) text.lines.append({qs(*sale.memberName), slate});
   if (const QString status = saleTileStatus(sale); !status.isEmpty()) {
     text.lines.append({status, QColor::fromRgba(voided ? kVoidGrey : pos_colors::kBrand)});
   }
@@ -71,10 +113,24 @@ TileText tileText(const Sale& sale, const QRectF& card) {
 }
 
 // The card as tall as its texts, never shorter than the icon wants.
-qreal cardHeight(const TileText& text) {
-  const qreal title = QFontMetricsF(tileFont(16, 700)).lineSpacing() * text.titleLines;
-  const qreal lines = QFontMetricsF(tileFont(13, 400)).lineSpacing() * text.lines.size();
+qreal cardHeight(int titleLines, int smallLines, const SaleTileDelegate::Fonts& fonts) {
+  const qreal title = fonts.titleMetrics.lineSpacing() * titleLines;
+  const qreal lines = fonts.smallMetrics.lineSpacing() * smallLines;
   return std::max(kMinCardHeight, kTextPad + title + 2 + lines + kTextPad);
+}
+
+// The card's height without the texts a paint needs: a year of bills asks
+// it of every tile. A number that fits the line is not elided first, which
+// gives the same count of lines.
+qreal cardHeight(const Sale& sale, const QRectF& card, const SaleTileDelegate::Fonts& fonts) {
+  const TileTitleBox box = tileTitleBox(sale, card, fonts);
+  const QFontMetricsF& metrics = titleMetricsOf(sale, fonts);
+  const QString number = qs(sale.receiptNo);
+  const int titleLines =
+      metrics.horizontalAdvance(number) <= box.width
+          ? 1
+          : titleLinesOf(metrics.elidedText(number, Qt::ElideRight, box.width * 2 - 8), box.width, metrics);
+  return cardHeight(titleLines, smallLineCount(sale), fonts);
 }
 
 // The card behind a tile, drawn once for each size and state: stroking the
@@ -113,12 +169,17 @@ QString saleTileStatus(const Sale& sale) {
   return {};
 }
 
+SaleTileDelegate::SaleTileDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), fonts_(std::make_unique<const Fonts>()) {}
+
+SaleTileDelegate::~SaleTileDelegate() = default;
+
 QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const SalesHistoryModel*>(index.model());
   const SaleRow sale = model ? model->saleAt(index.row()) : nullptr;
   if (!sale) return {1, 1};
   const QRectF card(12, kCardMargin, std::max(1, viewWidth(option) - 24), 1);
-  return {1, static_cast<int>(std::ceil(cardHeight(tileText(*sale, card)) + 2 * kCardMargin))};
+  return {1, static_cast<int>(std::ceil(cardHeight(*sale, card, *fonts_) + 2 * kCardMargin))};
 }
 
 void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -137,24 +198,23 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
   const bool voided = sale->status == SaleStatus::voided;
   paintKindIcon(p, *sale, QRectF(card.left() + 14, card.center().y() - 14, 28, 28));
-  const TileText text = tileText(*sale, card);
+  const Fonts& fonts = *fonts_;
+  const TileText text = tileText(*sale, card, fonts);
   const QColor ink = QColor::fromRgba(voided ? kVoidGrey : pos_colors::kInk);
-  p.setFont(tileFont(17, 700));
+  p.setFont(fonts.amount);
   p.setPen(ink);
   p.drawText(
       QRectF(text.left + text.width + 12, card.top(), card.right() - 16 - text.left - text.width - 12, card.height()),
       Qt::AlignRight | Qt::AlignVCenter, text.amount);
 
   qreal y = card.top() + kTextPad;
-  const QFont titleFont = tileFont(16, 700, voided);
-  const qreal titleHeight = QFontMetricsF(titleFont).lineSpacing() * text.titleLines;
-  p.setFont(titleFont);
+  const qreal titleHeight = fonts.titleMetrics.lineSpacing() * text.titleLines;
+  p.setFont(voided ? fonts.voidedTitle : fonts.title);
   p.drawText(QRectF(text.left, y, text.width, titleHeight), Qt::TextWrapAnywhere, text.title);
   y += titleHeight + 2;
 
-  const QFont small = tileFont(13, 400);
-  const QFontMetricsF smallMetrics(small);
-  p.setFont(small);
+  const QFontMetricsF& smallMetrics = fonts.smallMetrics;
+  p.setFont(fonts.small);
   for (const auto& [line, color] : text.lines) {
     p.setPen(color);
     p.drawText(QRectF(text.left, y, text.width, smallMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <memory>
 
 #include "domain/models/sale/sale.hpp"
 
@@ -13,10 +14,20 @@ class SaleTileDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  // The height of a tile of one line of text: no tile is shorter.
+  static constexpr int kShortestTile = 64;
+
+  // The tile's fonts and their measures, made once for all tiles.
+  struct Fonts;
+
+  explicit SaleTileDelegate(QObject* parent = nullptr);
+  ~SaleTileDelegate() override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  std::unique_ptr<const Fonts> fonts_;
 };
 
 // The tile's status line: "ยกเลิกแล้ว", "คืนสินค้า", "มีการคืนสินค้า" or none.

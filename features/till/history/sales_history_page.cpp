@@ -79,10 +79,7 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
   content_ = new QWidget;
   stack_->addWidget(content_);
   model_ = new SalesHistoryModel(this);
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) fillContent();
-  });
+  later(&SalesHistoryPage::fillContent);
 
   bindToLifetime(this, services_.staffPermissions.listen([this](const auto&) { onPermissions(); }));
   bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { onList(); }));
@@ -98,18 +95,32 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
 
 SalesHistoryPage::~SalesHistoryPage() { *alive_ = false; }
 
+void SalesHistoryPage::later(void (SalesHistoryPage::*step)()) {
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive, step] {
+    if (!alive.expired()) (this->*step)();
+  });
+}
+
 void SalesHistoryPage::fillContent() {
   // Hidden while filled, so its children show and lay out once, together.
   const bool shown = !content_->isHidden();
   content_->hide();
   buildContent(content_);
+  updateStatus();
+  if (shown) content_->show();
+  // Showing the filter card is as much again: it follows on the next turn,
+  // then the search, the chips and the list.
+  later(&SalesHistoryPage::fillFilters);
+}
+
+void SalesHistoryPage::fillFilters() {
+  const bool shown = !content_->isHidden();
+  content_->hide();
+  topLayout_->insertWidget(1, buildFilters());
   updateFilters();
   if (shown) content_->show();
-  // The search, the chips and the list follow on the next turn.
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) fillSearch();
-  });
+  later(&SalesHistoryPage::fillSearch);
 }
 
 void SalesHistoryPage::fillSearch() {
@@ -126,10 +137,7 @@ void SalesHistoryPage::fillSearch() {
   if (shown) content_->show();
   requery();
   // Until its rows come the list is hidden: it is made after the first frame.
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) buildList();
-  });
+  later(&SalesHistoryPage::buildList);
 }
 
 void SalesHistoryPage::buildContent(QWidget* content) {
@@ -141,7 +149,6 @@ void SalesHistoryPage::buildContent(QWidget* content) {
   topLayout->setContentsMargins(12, 0, 12, 0);
   topLayout->setSpacing(8);
   topLayout->addWidget(buildSummary());
-  topLayout->addWidget(buildFilters());
   progress_ = new QProgressBar;
   progress_->setRange(0, 0);
   progress_->setTextVisible(false);
@@ -451,10 +458,15 @@ void SalesHistoryPage::apply(SalesHistoryTally tally) {
 
 void SalesHistoryPage::refreshVisibleRows() {
   if (!list_ || model_->rowCount() == 0) return;
+  // The rows on screen, never more than the shortest tiles fill: a view
+  // still laying out a year of bills finds no row at its bottom.
+  const int height = list_->viewport()->height();
   const QModelIndex first = list_->indexAt(QPoint(1, 1));
-  const QModelIndex last = list_->indexAt(QPoint(1, list_->viewport()->height() - 2));
+  const int from = first.isValid() ? first.row() : 0;
+  const int fill = from + height / SaleTileDelegate::kShortestTile + 1;
+  const QModelIndex last = list_->indexAt(QPoint(1, height - 2));
   MemorySaleQueue& queue = services_.saleQueue;
-  model_->refreshRows(first.isValid() ? first.row() : 0, last.isValid() ? last.row() : model_->rowCount() - 1,
+  model_->refreshRows(from, last.isValid() ? std::min(last.row(), fill) : fill,
                       [&queue](const Sale& sale) { return queue.get(sale.id, sale.storeId); });
 }
 

@@ -64,7 +64,10 @@ class SalesHistoryPage : public PosWorkspace {
 
  private:
   SalesHistoryPage(SalesHistoryServices services, QToolButton* sync, std::function<void()> onBack, QWidget* parent);
+  // Runs `step` on the loop's next turn while the page lives.
+  void later(void (SalesHistoryPage::*step)());
   void fillContent();
+  void fillFilters();
   void fillSearch();
   void buildContent(QWidget* content);
   void placeSearchRow();

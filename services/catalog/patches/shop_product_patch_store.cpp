@@ -1,5 +1,6 @@
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "core/demo_shop.hpp"
@@ -110,8 +111,8 @@ Future<ProductPatchSet> ShopProductPatchStore::readLocal(std::string shop) {
   co_return co_await decoded;
 }
 
-std::optional<int64_t> ShopProductPatchStore::stockEditSequence(const std::vector<std::string>& stockEdited) {
-  return stockEdited.empty() ? std::nullopt : nextStockWriteSequence(preferences_);
+std::optional<int64_t> ShopProductPatchStore::stockEditSequence(bool editsStock) {
+  return editsStock ? nextStockWriteSequence(preferences_) : std::nullopt;
 }
 
 Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet set,
@@ -119,23 +120,24 @@ Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet
   struct Encoded {
     std::string set;
     std::optional<std::string> marks;
+    std::vector<std::string> stockKeys;
   };
+  const std::optional<int64_t> seq = stockEditSequence(!stockEdited.empty());
   Future<std::shared_ptr<Encoded>> encoding =
-      runInBackground(services_.scheduler, [set, stockEdited, seq = stockEditSequence(stockEdited),
+      runInBackground(services_.scheduler, [shop, set, stockEdited = std::move(stockEdited), seq,
                                             marks = preferences_.getSharedString(stockEditMarksKey(shop))] {
-        return std::make_shared<Encoded>(Encoded{set.encode(), markedStockEdits(marks, seq, set, stockEdited)});
+        return std::make_shared<Encoded>(Encoded{set.encode(), markedStockEdits(marks, seq, set, stockEdited),
+                                                 StockLevelStore::keysFor(shop, stockEdited)});
       });
   std::shared_ptr<Encoded> encoded = co_await encoding;
-  co_await writeMarked(shop, std::move(encoded->set), std::move(stockEdited), std::move(encoded->marks));
+  co_await writeMarked(shop, std::move(encoded->set), std::move(encoded->stockKeys), std::move(encoded->marks));
 }
 
 Future<void> ShopProductPatchStore::writeMarked(std::string shop, std::string encoded,
-                                                std::vector<std::string> stockEdited,
-                                                std::optional<std::string> marks) {
+                                                std::vector<std::string> stockKeys, std::optional<std::string> marks) {
   // Staged first, so the commit of the set carries them (or an earlier one does).
   if (marks) co_await durable_.stageDurableText(stockEditMarksKey(shop), std::move(*marks));
-  co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded),
-                                     StockLevelStore::keysFor(shop, stockEdited));
+  co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded), std::move(stockKeys));
 }
 
 Future<void> ShopProductPatchStore::saveAll(std::string shop, ProductPatchSet set, bool push,
@@ -227,23 +229,24 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(
 
 Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
     std::string shop, std::shared_ptr<const std::vector<ProductPatchUpsert>> items) {
+  // The stock rows' keys are made with the set, off the loop: an import
+  // edits the stock of every product it names.
   struct Changed {
     ProductPatchUpsertResult result;
-    std::vector<std::string> stockEdited;
+    std::vector<std::string> stockKeys;
     std::string encoded;
     std::optional<std::string> marks;
   };
   std::shared_ptr<const std::string> text = co_await durable_.readLargeDurableText(keyOf(shop));
-  std::vector<std::string> adjusted;
-  for (const ProductPatchUpsert& item : *items) {
-    if (item.stockAdjustment) adjusted.push_back(item.product.id);
-  }
+  const bool editsStock =
+      std::any_of(items->begin(), items->end(), [](const ProductPatchUpsert& item) { return item.stockAdjustment; });
   Future<std::shared_ptr<Changed>> changing = runInBackground(
-      services_.scheduler, [text = std::move(text), items = std::move(items), seq = stockEditSequence(adjusted),
+      services_.scheduler, [shop, text = std::move(text), items = std::move(items), seq = stockEditSequence(editsStock),
                             marks = preferences_.getSharedString(stockEditMarksKey(shop))]() mutable {
         ProductPatchSet set = text ? ProductPatchSet::decode(*text) : ProductPatchSet();
         text.reset();
         auto changed = std::make_shared<Changed>();
+        std::vector<std::string> stockEdited;
         for (const ProductPatchUpsert& item : *items) {
           if (trimWhitespace(item.product.id).empty()) continue;
           try {
@@ -253,25 +256,26 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
             changed->result.refused.push_back(item.product.id);
             continue;
           }
-          if (item.stockAdjustment) changed->stockEdited.push_back(item.product.id);
+          if (item.stockAdjustment) stockEdited.push_back(item.product.id);
         }
         changed->encoded = set.encode();
-        changed->marks = markedStockEdits(marks, seq, set, changed->stockEdited);
+        changed->marks = markedStockEdits(marks, seq, set, stockEdited);
+        changed->stockKeys = StockLevelStore::keysFor(shop, stockEdited);
         return changed;
       });
   std::shared_ptr<Changed> changed = co_await changing;
-  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockEdited), std::move(changed->marks));
+  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockKeys), std::move(changed->marks));
   co_return changed->result;
 }
 
 Future<void> ShopProductPatchStore::commitEncoded(std::string shop, std::string encoded,
-                                                  std::vector<std::string> stockEdited,
+                                                  std::vector<std::string> stockKeys,
                                                   std::optional<std::string> marks) {
   // Held past the commit, which drops the store's copy on the loop.
   std::shared_ptr<const std::string> replaced = preferences_.getSharedString(keyOf(shop));
   std::exception_ptr failure;
   try {
-    co_await writeMarked(shop, std::move(encoded), std::move(stockEdited), std::move(marks));
+    co_await writeMarked(shop, std::move(encoded), std::move(stockKeys), std::move(marks));
   } catch (...) {
     failure = std::current_exception();
   }

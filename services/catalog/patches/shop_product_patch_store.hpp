@@ -90,14 +90,15 @@ class ShopProductPatchStore {
   Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
   Future<ProductPatchUpsertResult> upsertAllLocal(std::string shop,
                                                   std::shared_ptr<const std::vector<ProductPatchUpsert>> items);
-  // Stores an encoded set; the text it replaces is freed on a worker.
-  Future<void> commitEncoded(std::string shop, std::string encoded, std::vector<std::string> stockEdited,
+  // Stores an encoded set and drops the stock rows of `stockKeys` in the
+  // same commit; the text it replaces is freed on a worker.
+  Future<void> commitEncoded(std::string shop, std::string encoded, std::vector<std::string> stockKeys,
                              std::optional<std::string> marks);
   // The order of a write that sets the products' stock; none when it sets none.
-  std::optional<int64_t> stockEditSequence(const std::vector<std::string>& stockEdited);
+  std::optional<int64_t> stockEditSequence(bool editsStock);
   // An encoded set with the marks of its stock edits (see stock_write_order)
-  // and without their stored levels.
-  Future<void> writeMarked(std::string shop, std::string encoded, std::vector<std::string> stockEdited,
+  // and without their stored levels (`stockKeys`, made off the loop).
+  Future<void> writeMarked(std::string shop, std::string encoded, std::vector<std::string> stockKeys,
                            std::optional<std::string> marks);
   // Throws StateError for a product deleted meanwhile.
   static void assignUpsert(ProductPatchSet& set, const Product& product, bool stockAdjustment, bool vatConfigured);

@@ -112,6 +112,19 @@ TEST_F(SalesHistoryPageTest, TilesAreAsTallAsTheirTexts) {
   EXPECT_NEAR(height["returned"] - height["member"], height["member"] - height["plain"], 1) << "a line each";
 }
 
+// A void shows on its tile at once, before the history is queried again,
+// while a long list is still being laid out a batch at a time.
+TEST_F(SalesHistoryPageTest, AVoidShowsOnItsTileAtOnceWhileTheListIsLaidOut) {
+  for (int i = 0; i < 250; ++i) world_.add(world_.bill("s" + std::to_string(i)));
+  SalesHistoryPage* history = world_.openHistory();
+  ASSERT_EQ(history->model()->rowCount(), 250);
+  history->list()->doItemsLayout();  // the first batch now, the rest on later turns
+  const std::string top = history->model()->saleAt(0)->id;
+  const Future<SaleRow> voided = world_.hub.saleQueueProvider().voidSale(top, SalesHistoryWorld::kShop, "ทดสอบ");
+  EXPECT_EQ(history->model()->saleAt(0)->status, SaleStatus::voided);
+  world_.harness.waitFor(voided);
+}
+
 TEST_F(SalesHistoryPageTest, WithoutTheRightThePageSaysSoAndShowsTheBillsOnceGranted) {
   world_.add(world_.bill("s1"));
   SalesHistoryPage* history = world_.openHistory();
