@@ -14,7 +14,7 @@ namespace {
 
 using testing::sampleSale;
 
-constexpr const char* kShop = "0891234567";
+constexpr const char* kReportShop = "0891234567";
 
 DocumentSnapshot cursorAt(const std::string& id) {
   return DocumentSnapshot{.path = CollectionPath("shopSales/0891234567/receipts").doc(id), .exists = true};
@@ -48,15 +48,16 @@ class LoadReportSalesPagesTest : public ::testing::Test {
 };
 
 TEST_F(LoadReportSalesPagesTest, FollowsCursorsAndKeepsOneSalePerIdOfTheShop) {
-  Sale later = sampleSale("a", kShop);
+  Sale later = sampleSale("a", kReportShop);
   later.total = 99;
-  ScriptedPages script{.pages = {
-                           {.sales = {sampleSale("a", kShop), sampleSale("x", "0899999999")}, .cursor = cursorAt("x")},
-                           {.sales = {sampleSale("b", kShop), later}, .cursor = cursorAt("a")},
-                           {.sales = {}, .cursor = std::nullopt},
-                       }};
+  ScriptedPages script{
+      .pages = {
+          {.sales = {sampleSale("a", kReportShop), sampleSale("x", "0899999999")}, .cursor = cursorAt("x")},
+          {.sales = {sampleSale("b", kReportShop), later}, .cursor = cursorAt("a")},
+          {.sales = {}, .cursor = std::nullopt},
+      }};
 
-  const std::vector<Sale> sales = loadReportSalesPages(loop, script.reader(), kShop).get();
+  const std::vector<Sale> sales = loadReportSalesPages(loop, script.reader(), kReportShop).get();
 
   ASSERT_EQ(sales.size(), 2u);
   EXPECT_EQ(sales[0].id, "a");
@@ -67,10 +68,10 @@ TEST_F(LoadReportSalesPagesTest, FollowsCursorsAndKeepsOneSalePerIdOfTheShop) {
 
 TEST_F(LoadReportSalesPagesTest, ARepeatedCursorFailsInsteadOfLooping) {
   ScriptedPages script{.pages = {
-                           {.sales = {sampleSale("a", kShop)}, .cursor = cursorAt("a")},
-                           {.sales = {sampleSale("a", kShop)}, .cursor = cursorAt("a")},
+                           {.sales = {sampleSale("a", kReportShop)}, .cursor = cursorAt("a")},
+                           {.sales = {sampleSale("a", kReportShop)}, .cursor = cursorAt("a")},
                        }};
-  auto loaded = loadReportSalesPages(loop, script.reader(), kShop);
+  auto loaded = loadReportSalesPages(loop, script.reader(), kReportShop);
   ASSERT_TRUE(loaded.hasError());
   try {
     loaded.get();
@@ -91,13 +92,13 @@ TEST_F(LoadReportSalesPagesTest, AsksForTheNextPageBeforeThisPagesSalesAreIn) {
         if (!cursor) return Future<ReportSalesPage>::value({.sales = firstSales.future(), .cursor = cursorAt("a")});
         return Future<ReportSalesPage>::value(
             {.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(
-                 std::make_shared<std::vector<Sale>>(std::vector<Sale>{sampleSale("b", kShop)}))});
+                 std::make_shared<std::vector<Sale>>(std::vector<Sale>{sampleSale("b", kReportShop)}))});
       },
-      kShop);
+      kReportShop);
   EXPECT_EQ(cursors, (std::vector<std::optional<std::string>>{std::nullopt, "a"}));
   EXPECT_FALSE(loaded.isDone());
 
-  firstSales.setValue(std::make_shared<std::vector<Sale>>(std::vector<Sale>{sampleSale("a", kShop)}));
+  firstSales.setValue(std::make_shared<std::vector<Sale>>(std::vector<Sale>{sampleSale("a", kReportShop)}));
   ASSERT_TRUE(loaded.isDone());
   ASSERT_EQ(loaded.get().size(), 2u);
   EXPECT_EQ(loaded.get()[1].id, "b");
@@ -108,15 +109,15 @@ TEST_F(LoadReportSalesPagesTest, ALargeLoadMergesTheSameWay) {
   ScriptedPages script;
   for (int p = 0; p < 5; ++p) {
     ScriptedPage page{.cursor = cursorAt("p" + std::to_string(p))};
-    for (int i = 0; i < 500; ++i) page.sales.push_back(sampleSale("s" + std::to_string(p * 500 + i), kShop));
+    for (int i = 0; i < 500; ++i) page.sales.push_back(sampleSale("s" + std::to_string(p * 500 + i), kReportShop));
     page.sales.push_back(sampleSale("x" + std::to_string(p), "0899999999"));
     script.pages.push_back(std::move(page));
   }
-  Sale later = sampleSale("s7", kShop);
+  Sale later = sampleSale("s7", kReportShop);
   later.total = 99;
   script.pages.push_back({.sales = {later}, .cursor = std::nullopt});
 
-  auto loaded = loadReportSalesPages(loop, script.reader(), kShop);
+  auto loaded = loadReportSalesPages(loop, script.reader(), kReportShop);
   ASSERT_TRUE(testing::advanceUntilDone(loop, loaded));
 
   const std::vector<Sale>& sales = loaded.get();
