@@ -14,16 +14,16 @@
 #include "platform/social/native_apple_sign_in.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/catalog/central/catalog_contribution_store.hpp"
-#include "services/catalog/central/central_images.hpp"
+#include "services/catalog/central_images.hpp"
 #include "services/catalog/images/product_image_cache.hpp"
 #include "services/catalog/images/product_image_cloud_store.hpp"
 #include "services/catalog/partner_seed/kelmo_shop_seed.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_shelf_order_store.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 #include "services/settings/delivery_courier_store.hpp"
-#include "services/sync/cloud_sync_services.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

@@ -3,11 +3,11 @@
 #include "app/shop_services_composition.hpp"
 #include "features/hub/till_sale_services.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/catalog/inventory_alerts.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/settings/till_station_store.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/sync/cloud_sync_services.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 
 namespace tamberlo {

@@ -6,7 +6,7 @@
 #include "niimbot_print/method_channel_niimbot_print.hpp"
 #include "services/hardware/pcsc_lite.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 
 namespace tamberlo {
 

@@ -8,11 +8,11 @@
 #include "features/hub/member_store_holder.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 #include "services/print/receipts/payment_qr_picture.hpp"
 #include "services/sound/sound_devices.hpp"
 #include "services/staff/staff_store.hpp"
 #include "services/stores/store_cloud.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

@@ -6,14 +6,14 @@
 #include "platform/storage/preferences.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/auth/session_persistence.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/settings/delivery_settings_store.hpp"
-#include "services/settings/device_settings_scope.hpp"
 #include "services/settings/line_token_vault.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/shop_profile_store.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "services/settings/till_station_store.hpp"
-#include "services/sync/cloud_sync_services.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 
 namespace tamberlo {
 

@@ -19,8 +19,8 @@
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/hardware/device_location.hpp"
-#include "services/settings/device_settings_scope.hpp"
 #include "services/settings/till_menu.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 #include "ui/images/asset_bundle.hpp"
 
 namespace tamberlo {

@@ -26,6 +26,7 @@
 #include "platform/time/clock.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/hardware/device_location.hpp"
 #include "services/price_check/price_check_providers.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
@@ -35,7 +36,6 @@
 #include "services/stock/shop_stock_count_draft_store.hpp"
 #include "services/stock/stock_count_service.hpp"
 #include "services/support/firestore_support_cloud.hpp"
-#include "services/sync/cloud_sync_services.hpp"
 #include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {

@@ -30,7 +30,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/catalog_bootstrap.hpp"
-#include "services/catalog/central/central_images.hpp"
+#include "services/catalog/central_images.hpp"
 #include "services/catalog/partner_seed/kelmo_shop_seed.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_shelf_order_store.hpp"

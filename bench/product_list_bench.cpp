@@ -19,9 +19,9 @@
 #include "features/admin/catalog/product_list_model.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {

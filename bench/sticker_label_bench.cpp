@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 
 #include "bench/support/bench_targets.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/stickers/direct_sticker_printer.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_command_encoder.hpp"
 #include "tests/services/print/label_pdf.hpp"
 

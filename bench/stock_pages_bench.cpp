@@ -19,8 +19,8 @@
 #include "features/admin/stock/stock_count_card.hpp"
 #include "features/admin/stock/stock_count_page.hpp"
 #include "features/admin/stock/sunk_cost_page.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
 #include "services/sync/sale_row_store.hpp"
 

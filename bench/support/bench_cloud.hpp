@@ -14,8 +14,8 @@
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 #include "services/stores/store_cloud.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo::bench {
 

@@ -20,7 +20,7 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo::bench {
 

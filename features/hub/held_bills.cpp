@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/demo_shop.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

@@ -17,7 +17,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/icons/material_icons.hpp"

@@ -15,7 +15,7 @@
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 
 namespace tamberlo {
 

@@ -11,9 +11,9 @@
 #include "domain/models/common/record_text.hpp"
 #include "services/auth/local_registration_preflight.hpp"
 #include "services/auth/shop_account_seeds.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/auth/shop_secret.hpp"
 #include "services/auth/totp_enrollment.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

@@ -7,8 +7,8 @@
 #include "services/notifications/shop_notification_log.hpp"
 #include "services/print/receipts/receipt_printer.hpp"
 #include "services/sound/pos_sound_service.hpp"
-#include "services/stock/stock_ledger.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "services/sync/bill_stock_change.hpp"
 
 namespace tamberlo {

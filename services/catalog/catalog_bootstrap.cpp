@@ -8,7 +8,7 @@
 #include "domain/seed/demo_catalog_seed.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
-#include "services/stock/stock_write_order.hpp"
+#include "services/stock_levels/stock_write_order.hpp"
 
 namespace tamberlo {
 

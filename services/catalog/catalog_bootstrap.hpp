@@ -16,11 +16,11 @@
 #include "platform/time/clock.hpp"
 #include "services/catalog/catalog_bootstrap_coordinator.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/catalog/central/central_images.hpp"
-#include "services/catalog/patches/product_patch_application.hpp"
+#include "services/catalog/central_images.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/stock_ledger.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/catalog/product_patch_application.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 
 namespace tamberlo {
 

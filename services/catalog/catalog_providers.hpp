@@ -8,7 +8,7 @@
 #include "domain/models/catalog/category.hpp"
 #include "platform/state/state_holder.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/catalog/partner_seed/kelmo_layout_aliases_provider.hpp"
+#include "services/catalog/kelmo_layout_aliases_provider.hpp"
 
 namespace tamberlo {
 

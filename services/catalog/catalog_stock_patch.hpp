@@ -4,7 +4,7 @@
 #include <string>
 
 #include "services/catalog/catalog_providers.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

@@ -6,11 +6,11 @@
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/notifications/shop_notification_log.hpp"
 #include "services/sound/pos_sound_service.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/error_text.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

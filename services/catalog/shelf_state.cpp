@@ -8,7 +8,7 @@
 #include "platform/async/insertion_ordered_map.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_shelf_order_store.hpp"
-#include "services/catalog/utf16_order.hpp"
+#include "services/shop_rules/utf16_order.hpp"
 
 namespace tamberlo {
 

@@ -8,9 +8,9 @@
 #include "core/storage/serial_chain.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/catalog/saved_order_text.hpp"
-#include "services/catalog/utf16_order.hpp"
-#include "services/sync/cloud_sync_services.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
+#include "services/shop_rules/utf16_order.hpp"
 
 namespace tamberlo {
 

@@ -11,8 +11,8 @@
 #include "core/storage/serial_chain.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/catalog/saved_order_text.hpp"
-#include "services/sync/cloud_sync_services.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

@@ -6,7 +6,7 @@
 
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
-#include "services/catalog/central/central_images.hpp"
+#include "services/catalog/central_images.hpp"
 #include "services/catalog/shelf_state.hpp"
 
 namespace tamberlo {

@@ -2,7 +2,7 @@
 
 #include "core/demo_shop.hpp"
 #include "platform/async/off_loop.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

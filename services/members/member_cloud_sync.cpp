@@ -7,8 +7,8 @@
 #include "core/shell_errors.hpp"
 #include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 #include "services/members/member_payload_merge.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

@@ -13,9 +13,9 @@
 #include "domain/models/members/member_barcode.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 #include "services/members/member_merge_plan.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

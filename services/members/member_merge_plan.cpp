@@ -7,9 +7,9 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/members/member_payload_fingerprint.hpp"
 #include "services/members/member_payload_merge.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

@@ -9,11 +9,11 @@
 #include "platform/codec/base64.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/crypto/secure_random.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 #include "services/members/member_cloud_sync.hpp"
 #include "services/members/member_join_cloud.hpp"
 #include "services/print/member_cards/member_portal_link.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

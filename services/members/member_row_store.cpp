@@ -4,7 +4,7 @@
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

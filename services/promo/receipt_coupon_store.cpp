@@ -8,8 +8,8 @@
 #include "domain/models/common/record_text.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/query.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/promo/coupon_cloud.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

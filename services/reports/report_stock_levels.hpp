@@ -8,7 +8,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

@@ -4,7 +4,7 @@
 #include "services/reports/merge_report_records.hpp"
 #include "services/reports/report_catalog_products.hpp"
 #include "services/reports/report_stock_levels.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

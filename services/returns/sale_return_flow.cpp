@@ -6,11 +6,11 @@
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/returns/return_error.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/shop_rules/shop_phone.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

@@ -10,10 +10,10 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/returns/return_cents.hpp"
 #include "services/returns/return_error.hpp"
 #include "services/returns/shop_stock_documents.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

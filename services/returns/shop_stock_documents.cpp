@@ -1,6 +1,6 @@
 #include "services/returns/shop_stock_documents.hpp"
 
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

@@ -1,12 +1,12 @@
 #include "services/returns/sync_managed_sale_stock.hpp"
 
 #include "core/demo_shop.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/returns/managed_stock_plan.hpp"
 #include "services/returns/return_database.hpp"
 #include "services/returns/return_error.hpp"
 #include "services/returns/sale_return_store.hpp"
 #include "services/returns/shop_stock_documents.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
-#include "services/sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
 

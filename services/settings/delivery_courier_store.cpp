@@ -5,7 +5,7 @@
 #include "core/pref_keys.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

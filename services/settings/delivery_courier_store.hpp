@@ -11,7 +11,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

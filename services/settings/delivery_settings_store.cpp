@@ -6,7 +6,7 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

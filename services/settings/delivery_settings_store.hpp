@@ -7,7 +7,7 @@
 #include "domain/models/shop/delivery_map_settings.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
-#include "services/sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
 

@@ -8,7 +8,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/payments/merchant_qr.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 
 namespace tamberlo {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/pref_keys.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 
 namespace tamberlo {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/codec/base64.hpp"
 #include "platform/codec/percent_encoding.hpp"
 #include "platform/codec/utf8.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

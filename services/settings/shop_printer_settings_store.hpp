@@ -12,7 +12,7 @@
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 
 namespace tamberlo {
 

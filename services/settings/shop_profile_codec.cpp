@@ -6,10 +6,10 @@
 #include "domain/models/common/json_read.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/media/member_logo_thumbnail.hpp"
 #include "services/settings/default_shop_profile.hpp"
 #include "services/settings/demo_profile.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

@@ -11,11 +11,11 @@
 #include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/bridge/shop_logo_base64.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "services/settings/member_join_branding.hpp"
 #include "services/settings/shop_profile_codec.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

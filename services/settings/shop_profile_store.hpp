@@ -9,8 +9,8 @@
 #include "domain/models/shop/shop_settings.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/settings/line_token_vault.hpp"
-#include "services/sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
 

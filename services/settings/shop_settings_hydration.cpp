@@ -6,10 +6,10 @@
 #include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/bridge/shop_logo_base64.hpp"
 #include "services/settings/default_shop_profile.hpp"
 #include "services/settings/demo_profile.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/codec/utf8.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 namespace {

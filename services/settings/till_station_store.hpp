@@ -11,9 +11,9 @@
 #include "platform/async/future.hpp"
 #include "platform/cloud/transaction.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/settings/till_device_info.hpp"
 #include "services/settings/till_station_timeline.hpp"
-#include "services/sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
 

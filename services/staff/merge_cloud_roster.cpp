@@ -3,7 +3,7 @@
 #include <map>
 
 #include "core/shell_errors.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

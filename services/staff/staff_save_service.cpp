@@ -2,7 +2,7 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/staff/cloud_owner_pin_step.hpp"
 
 namespace tamberlo {

@@ -10,7 +10,7 @@
 #include "domain/models/common/build_settings.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/staff/staff_pending.hpp"
 
 namespace tamberlo {

@@ -7,7 +7,7 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/staff/merge_cloud_roster.hpp"
 #include "services/staff/staff_store.hpp"
 

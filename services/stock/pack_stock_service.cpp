@@ -7,7 +7,7 @@
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/print/slips/slip_formats.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

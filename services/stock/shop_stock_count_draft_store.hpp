@@ -7,10 +7,10 @@
 
 #include "core/storage/serial_chain.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 #include "services/stock/stock_count_applied_marks.hpp"
 #include "services/stock/stock_count_draft.hpp"
-#include "services/sync/cloud_sync_services.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

@@ -6,11 +6,11 @@
 #include "platform/async/loop_slice.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/csv/csv_cells.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/notifications/shop_notification_log.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/notifications/shop_notification_log.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/stock/stock_ledger.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 
 namespace tamberlo {
 namespace {

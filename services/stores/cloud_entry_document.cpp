@@ -3,7 +3,7 @@
 #include "core/cloud/pending_cloud_read.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 namespace {

@@ -21,8 +21,8 @@
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/shop_phone.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

@@ -6,7 +6,7 @@
 
 #include "platform/async/future.hpp"
 #include "platform/state/state_holder.hpp"
-#include "services/sync/shop_cloud_sync_result.hpp"
+#include "services/cloud_sync/shop_cloud_sync_result.hpp"
 
 namespace tamberlo {
 

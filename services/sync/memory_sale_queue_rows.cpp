@@ -9,7 +9,7 @@
 #include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/off_loop.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_queue.hpp"
 

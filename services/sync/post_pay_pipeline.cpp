@@ -1,7 +1,7 @@
 #include "services/sync/post_pay_pipeline.hpp"
 
 #include "core/demo_shop.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/sync/take_sale_off_stock.hpp"
 
 namespace tamberlo {

@@ -10,8 +10,8 @@
 #include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "services/print/receipts/receipt_printer.hpp"
-#include "services/stock/stock_ledger.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

@@ -8,9 +8,9 @@
 #include "platform/async/shared_value.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "services/auth/shop_phone.hpp"
-#include "services/reports/load_report_sales_pages.hpp"
-#include "services/sync/bounded_batch_sync.hpp"
+#include "services/cloud_sync/bounded_batch_sync.hpp"
+#include "services/shop_rules/shop_phone.hpp"
+#include "services/sync/load_report_sales_pages.hpp"
 
 namespace tamberlo {
 

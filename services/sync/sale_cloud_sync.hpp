@@ -10,7 +10,7 @@
 #include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "platform/cloud/document_snapshot.hpp"
-#include "services/sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/sync/report_sales_page.hpp"
 
 namespace tamberlo {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/codec/base64.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

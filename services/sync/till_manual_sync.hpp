@@ -12,8 +12,8 @@
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
-#include "services/catalog/central/central_images.hpp"
-#include "services/sync/manual_sync.hpp"
+#include "services/catalog/central_images.hpp"
+#include "services/cloud_sync/manual_sync.hpp"
 #include "services/sync/till_sync_sources.hpp"
 #include "services/sync/till_sync_state.hpp"
 

@@ -9,8 +9,8 @@
 #include "domain/models/sale/sale.hpp"
 #include "domain/models/staff/store_session.hpp"
 #include "platform/async/future.hpp"
-#include "services/sync/manual_sync.hpp"
-#include "services/sync/shop_cloud_sync_result.hpp"
+#include "services/cloud_sync/manual_sync.hpp"
+#include "services/cloud_sync/shop_cloud_sync_result.hpp"
 
 namespace tamberlo {
 

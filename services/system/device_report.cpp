@@ -4,7 +4,7 @@
 #include "core/pref_keys.hpp"
 #include "platform/cloud/cloud_path.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

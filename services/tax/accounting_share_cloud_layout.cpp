@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "services/sync/ensure_cloud_payload_fits.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/async/background.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "services/reports/sales_csv.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/tax/accounting_share_cloud_layout.hpp"
 #include "services/tax/purchase_tax_csv.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/error_text.hpp"
 #include "domain/models/accounting/purchase_tax_entry.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

@@ -18,7 +18,7 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/widget_harness.hpp"
 

@@ -17,7 +17,7 @@
 #include "platform/files/app_support_directory.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/time/clock.hpp"
-#include "services/sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/worker_wait.hpp"
 

@@ -17,7 +17,7 @@
 #include "features/admin/settings/devices/settings_printers_page.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 #include "tests/support/recording_pdf_print_dialog.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"

@@ -21,7 +21,7 @@
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/import/product_import.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"

@@ -6,7 +6,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "features/admin/parts/back_office_page_sources.hpp"
 #include "services/catalog/import/product_import.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

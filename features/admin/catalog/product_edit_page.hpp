@@ -16,7 +16,7 @@
 #include "platform/async/future.hpp"
 #include "services/catalog/product_archive_service.hpp"
 #include "services/catalog/product_save_service.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QBoxLayout;

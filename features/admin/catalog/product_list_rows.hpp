@@ -12,7 +12,7 @@
 
 #include "domain/models/catalog/product.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

@@ -10,7 +10,7 @@
 #include "features/admin/contacts/tax_buyer_editor_page.hpp"
 #include "features/hub/till_shared_state.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/tax/tax_buyer_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"

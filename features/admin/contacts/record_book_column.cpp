@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <any>
 
-#include "services/sync/shop_cloud_sync_result.hpp"
+#include "services/cloud_sync/shop_cloud_sync_result.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/icons/material_icons.hpp"

@@ -1,6 +1,6 @@
 #include "features/admin/notifications/notification_log_view.hpp"
 
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 
 namespace tamberlo {
 

@@ -8,7 +8,7 @@
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/catalog/utf16_order.hpp"
+#include "services/shop_rules/utf16_order.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"

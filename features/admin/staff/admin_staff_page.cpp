@@ -8,7 +8,7 @@
 
 #include "core/error_text.hpp"
 #include "features/admin/staff/staff_editor_page.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/staff/staff_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"

@@ -9,7 +9,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/pack_stock_links.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/frames/pos_editor_page.hpp"

@@ -14,7 +14,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"

@@ -5,7 +5,7 @@
 #include "platform/async/loop_slice.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

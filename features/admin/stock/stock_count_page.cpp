@@ -18,7 +18,7 @@
 #include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/stock/stock_count_service.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"

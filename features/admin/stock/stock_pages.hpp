@@ -6,8 +6,8 @@
 #include "features/admin/parts/back_office_page_sources.hpp"
 #include "services/stock/pack_stock_service.hpp"
 #include "services/stock/stock_count_service.hpp"
-#include "services/stock/stock_ledger.hpp"
 #include "services/stock/stock_withdraw_service.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "services/stores/stock_withdraw_store.hpp"
 #include "services/sync/sale_queue.hpp"
 

@@ -3,8 +3,8 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/catalog/product_edit_form.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/reports/report_shop_time.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/stock_withdraw_service.hpp"
 
 namespace tamberlo {

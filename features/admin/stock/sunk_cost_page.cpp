@@ -16,7 +16,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/print/slips/slip_formats.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"

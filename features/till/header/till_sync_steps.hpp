@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/till/header/till_header_services.hpp"
-#include "services/sync/manual_sync.hpp"
+#include "services/cloud_sync/manual_sync.hpp"
 #include "services/sync/till_sync_sources.hpp"
 
 namespace tamberlo {

@@ -15,7 +15,7 @@
 #include "features/till/history/tax_buyer_list.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "services/tax/tax_buyer_store.hpp"
 #include "ui/controls/pos_buttons.hpp"

@@ -17,7 +17,7 @@
 #include "features/till/history/tax_invoice_flow.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "services/shop_rules/shop_phone.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"

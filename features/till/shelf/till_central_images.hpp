@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/async/future.hpp"
-#include "services/catalog/central/central_images.hpp"
+#include "services/catalog/central_images.hpp"
 
 namespace tamberlo {
 

@@ -15,7 +15,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "services/auth/shop_account_seeds.hpp"
 #include "services/catalog/central/fennock_seed.hpp"
-#include "services/catalog/utf16_order.hpp"
+#include "services/shop_rules/utf16_order.hpp"
 
 namespace tamberlo {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/crypto/digest.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/catalog/central/central_submission.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 

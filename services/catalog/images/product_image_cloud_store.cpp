@@ -3,8 +3,8 @@
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/query.hpp"
 #include "services/catalog/images/prepare_product_image_patches.hpp"
-#include "services/sync/cloud_sync_step.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/cloud_sync_step.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

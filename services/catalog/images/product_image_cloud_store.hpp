@@ -8,8 +8,8 @@
 #include "services/catalog/images/product_image_memory.hpp"
 #include "services/catalog/images/product_image_restore_engine.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "services/sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
 

@@ -11,7 +11,7 @@
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/csv/product_csv.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

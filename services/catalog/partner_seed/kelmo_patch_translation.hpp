@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "services/catalog/partner_seed/kelmo_layout_aliases.hpp"
-#include "services/catalog/patches/product_patch_application.hpp"
+#include "services/catalog/kelmo_layout_aliases.hpp"
+#include "services/catalog/product_patch_application.hpp"
 
 namespace tamberlo {
 

@@ -18,7 +18,7 @@
 #include "services/auth/shop_auth_store.hpp"
 #include "services/catalog/central/central_barcode_map.hpp"
 #include "services/catalog/central/central_rows.hpp"
-#include "services/catalog/partner_seed/kelmo_layout_aliases.hpp"
+#include "services/catalog/kelmo_layout_aliases.hpp"
 
 namespace tamberlo {
 namespace {

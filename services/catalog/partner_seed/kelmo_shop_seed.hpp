@@ -21,12 +21,12 @@
 #include "services/catalog/catalog_bootstrap.hpp"
 #include "services/catalog/catalog_bootstrap_coordinator.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/catalog/central/central_images.hpp"
 #include "services/catalog/central/platform_store.hpp"
+#include "services/catalog/central_images.hpp"
 #include "services/catalog/csv/product_csv.hpp"
 #include "services/catalog/images/product_image_cache.hpp"
 #include "services/catalog/shelf_state.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 

@@ -13,10 +13,10 @@
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/catalog/patches/product_patch_merge.hpp"
-#include "services/stock/stock_level_store.hpp"
-#include "services/stock/stock_write_order.hpp"
-#include "services/sync/cloud_sync_step.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
+#include "services/cloud_sync/cloud_sync_step.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
+#include "services/stock_levels/stock_write_order.hpp"
 
 namespace tamberlo {
 

@@ -11,8 +11,8 @@
 #include "domain/models/catalog/product.hpp"
 #include "platform/cloud/transaction.hpp"
 #include "services/catalog/patches/product_patch_set.hpp"
-#include "services/sync/cloud_sync_services.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
+#include "services/cloud_sync/cloud_sync_services.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 

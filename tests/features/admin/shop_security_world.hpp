@@ -18,7 +18,7 @@
 #include "services/auth/shop_auth_store.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
 #include "services/auth/social_auth_service.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 #include "services/staff/staff_save_service.hpp"
 #include "tests/support/share_page_world.hpp"
 

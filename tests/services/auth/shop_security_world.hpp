@@ -12,7 +12,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "services/auth/shop_security_steps.hpp"
 #include "services/auth/totp.hpp"
-#include "services/settings/device_settings_scope.hpp"
+#include "services/shop_rules/device_settings_scope.hpp"
 #include "tests/services/auth/auth_test_world.hpp"
 
 namespace tamberlo::auth_test {

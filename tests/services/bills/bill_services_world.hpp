@@ -7,7 +7,7 @@
 
 #include "platform/async/future.hpp"
 #include "services/bills/bill_management_service.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "tests/services/bills/recording_receipt_printer.hpp"
 #include "tests/support/catalog_save_world.hpp"

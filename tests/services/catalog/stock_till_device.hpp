@@ -15,7 +15,7 @@
 #include "platform/time/clock.hpp"
 #include "services/catalog/catalog_bootstrap.hpp"
 #include "services/print/receipts/receipt_printer.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "services/sync/post_pay_pipeline.hpp"
 #include "services/sync/take_sale_off_stock.hpp"
 #include "tests/support/cloud_sync_world.hpp"

@@ -6,9 +6,9 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
+#include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
+#include "services/cloud_sync/shop_cloud_sync.hpp"
 #include "services/members/member_payload_merge.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 #include "tests/support/member_cloud_world.hpp"
 #include "tests/support/temp_folder.hpp"
 

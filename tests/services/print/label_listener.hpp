@@ -13,9 +13,9 @@
 #include "services/print/escpos/esc_pos_transport.hpp"
 #include "services/print/escpos/lan_esc_pos_service.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/stickers/bluetooth_sticker_printer.hpp"
 #include "services/print/stickers/direct_sticker_printer.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 
 namespace tamberlo::testing {
 

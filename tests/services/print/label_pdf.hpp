@@ -13,7 +13,7 @@
 
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/pdf/pdf_page_sequence.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_raster.hpp"
 
 namespace tamberlo::testing {

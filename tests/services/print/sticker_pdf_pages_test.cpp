@@ -5,7 +5,7 @@
 #include "core/shell_errors.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/pdf/pdf_page_sequence.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_command_encoder.hpp"
 #include "tests/services/print/label_pdf.hpp"
 #include "tests/services/print/sticker_stream_decoder.hpp"

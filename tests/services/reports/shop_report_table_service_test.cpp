@@ -4,7 +4,7 @@
 
 #include "platform/async/manual_scheduler.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "tests/services/reports/report_fixtures.hpp"
 #include "tests/support/worker_wait.hpp"
 

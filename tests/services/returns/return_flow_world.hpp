@@ -7,7 +7,7 @@
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/returns/sale_return_flow.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "tests/services/returns/return_world.hpp"

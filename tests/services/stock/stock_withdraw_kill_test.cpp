@@ -6,9 +6,9 @@
 
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/stock/stock_withdraw_service.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/recording_notification_log.hpp"
 #include "tests/support/steps_after_answer.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shell_errors.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "tests/support/catalog_save_world.hpp"
 
 namespace tamberlo {

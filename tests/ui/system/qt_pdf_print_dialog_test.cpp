@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/price_tags/price_tag_pdf.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "services/print/tax_documents/tax_invoice_pdf.hpp"
 #include "tests/support/poppler_tools.hpp"
 #include "tests/support/widget_harness.hpp"

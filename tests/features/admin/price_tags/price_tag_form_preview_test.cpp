@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/price_tags/price_tag_pdf.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {

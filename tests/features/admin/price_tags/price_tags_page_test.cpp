@@ -12,7 +12,7 @@
 #include "features/admin/price_tags/price_tag_selection.hpp"
 #include "features/admin/settings/devices/sticker_print_progress_card.hpp"
 #include "platform/log/memory_logger.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_size_check.hpp"
 #include "tests/services/print/label_listener.hpp"
 #include "tests/services/print/sticker_stream_decoder.hpp"

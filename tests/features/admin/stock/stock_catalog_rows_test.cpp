@@ -11,7 +11,7 @@
 #include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

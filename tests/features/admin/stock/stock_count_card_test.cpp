@@ -7,7 +7,7 @@
 
 #include "features/admin/stock/stock_count_sheet.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/text/elided_label.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
+#include "services/stock_levels/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {

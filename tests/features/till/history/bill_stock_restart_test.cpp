@@ -10,7 +10,7 @@
 #include "core/pref_keys.hpp"
 #include "features/till/history/cancel_reason_dialog.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
-#include "services/stock/stock_level_store.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "tests/features/till/sales_history_world.hpp"
 #include "tests/support/temp_folder.hpp"

@@ -6,9 +6,9 @@
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
 #include "features/till/parts/till_pencil_button.hpp"
+#include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/back_office_parts.hpp"
 

@@ -13,7 +13,7 @@
 #include "platform/codec/data_url.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/catalog/images/prepare_product_image_patches.hpp"
-#include "services/sync/cloud_sync_step.hpp"
+#include "services/cloud_sync/cloud_sync_step.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/worker_wait.hpp"
 

@@ -15,7 +15,7 @@
 #include "services/print/escpos/esc_pos_transport.hpp"
 #include "services/print/escpos/lan_esc_pos_service.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_command_encoder.hpp"
 #include "tests/services/print/fake_pdf_pages.hpp"
 #include "tests/services/print/label_listener.hpp"
