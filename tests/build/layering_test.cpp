@@ -2,7 +2,8 @@
 // plain-C++ layers stay free of Qt, only the cloud package itself sees
 // the embedded cloud implementation (with the composition root, which
 // chooses it), a feature area reaches another only through the provider
-// hub, and no folder grows too crowded to find a file in.
+// hub, no two folders of services/ include each other, and no folder grows
+// too crowded to find a file in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,10 @@ bool crossesFeatureAreas(const std::string& from, const std::string& to) {
   return fromArea && toArea && *fromArea != *toArea && *toArea != "hub";
 }
 
+bool inServices(const std::string& path) { return path.rfind("services/", 0) == 0; }
+
+std::string folderOf(const std::string& path) { return fs::path(path).parent_path().generic_string(); }
+
 // Past this many files at one level a folder is split by concern.
 constexpr size_t kMaxFilesPerFolder = 70;
 
@@ -129,6 +134,28 @@ class LayeringChecker {
   }
 
   size_t fileCount() const { return files_.size(); }
+
+  // Every two folders of services/ (a sub-folder counts as a folder of its
+  // own) where each includes a file of the other, with one include each way.
+  std::vector<std::string> twoWayServiceFolders() const {
+    std::map<std::pair<std::string, std::string>, std::string> firstInclude;
+    for (const auto& [file, includes] : files_) {
+      if (!inServices(file)) continue;
+      for (const Include& inc : includes) {
+        if (!inc.project || !inServices(inc.target) || folderOf(file) == folderOf(inc.target)) continue;
+        firstInclude.emplace(std::pair{folderOf(file), folderOf(inc.target)}, file + " includes " + inc.target);
+      }
+    }
+    std::vector<std::string> out;
+    for (const auto& [folders, include] : firstInclude) {
+      const auto back = firstInclude.find({folders.second, folders.first});
+      if (folders.first < folders.second && back != firstInclude.end()) {
+        out.push_back(folders.first + " and " + folders.second + " include each other: " + include + ", " +
+                      back->second);
+      }
+    }
+    return out;
+  }
 
   // Every folder of the layers, the tests and the benchmarks with more
   // files at its own level than a newcomer can scan.
@@ -280,6 +307,39 @@ TEST(Layering, CheckerFindsCrowdedFolders) {
   EXPECT_EQ(found, expected) << joined(found);
 }
 
+TEST(Layering, CheckerFindsServiceFoldersIncludingEachOther) {
+  const fs::path root = fs::temp_directory_path() / ("tamberlo_two_way_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::map<std::string, std::string> tree = {
+      // Each way through a different file.
+      {"services/auth/phone.hpp", ""},
+      {"services/auth/demo_cache.cpp", "#include \"services/sync/key.hpp\"\n"},
+      {"services/sync/key.hpp", ""},
+      {"services/sync/key.cpp", "#include \"services/sync/key.hpp\"\n#include \"services/auth/phone.hpp\"\n"},
+      // A sub-folder and the folder above it.
+      {"services/catalog/index.hpp", "#include \"services/catalog/central/rows.hpp\"\n"},
+      {"services/catalog/central/rows.hpp", "#include \"services/catalog/index.hpp\"\n"},
+      // One way only, and a pair outside services/.
+      {"services/stock/ledger.cpp", "#include \"services/auth/phone.hpp\"\n#include \"services/catalog/index.hpp\"\n"},
+      {"core/a/one.hpp", "#include \"core/b/two.hpp\"\n"},
+      {"core/b/two.hpp", "#include \"core/a/one.hpp\"\n"},
+  };
+  for (const auto& [path, text] : tree) {
+    fs::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << text;
+  }
+  const auto found = LayeringChecker(root).twoWayServiceFolders();
+  fs::remove_all(root);
+
+  const std::vector<std::string> expected = {
+      "services/auth and services/sync include each other: services/auth/demo_cache.cpp includes "
+      "services/sync/key.hpp, services/sync/key.cpp includes services/auth/phone.hpp",
+      "services/catalog and services/catalog/central include each other: services/catalog/index.hpp includes "
+      "services/catalog/central/rows.hpp, services/catalog/central/rows.hpp includes services/catalog/index.hpp",
+  };
+  EXPECT_EQ(found, expected) << joined(found);
+}
+
 TEST(Layering, SourceTreeKeepsItsLayers) {
   const fs::path source = testing::testSourceDir();
   ASSERT_TRUE(fs::exists(source / "cmake" / "layers.cmake")) << source << " is not the source tree";
@@ -289,6 +349,8 @@ TEST(Layering, SourceTreeKeepsItsLayers) {
   EXPECT_TRUE(found.empty()) << "layering violations:\n" << joined(found);
   const auto crowded = checker.crowdedFolders();
   EXPECT_TRUE(crowded.empty()) << "folders to split by concern:\n" << joined(crowded);
+  const auto twoWay = checker.twoWayServiceFolders();
+  EXPECT_TRUE(twoWay.empty()) << "folders of services/ to put one above the other:\n" << joined(twoWay);
 }
 
 }  // namespace
