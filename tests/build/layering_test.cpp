@@ -1,8 +1,9 @@
 // Guards the layering: a layer includes only from layers below it, the
 // plain-C++ layers stay free of Qt, only the cloud package itself sees
 // the embedded cloud implementation (with the composition root, which
-// chooses it), a feature area reaches another only through the provider
-// hub, no two folders of services/ include each other, and no folder grows
+// chooses it), a feature area reaches another only through features/hub/,
+// no two folders of services/ include each other, the screens neither name
+// the shop's services composition nor make a service, and no folder grows
 // too crowded to find a file in.
 #include <gtest/gtest.h>
 
@@ -95,6 +96,12 @@ bool inServices(const std::string& path) { return path.rfind("services/", 0) == 
 
 std::string folderOf(const std::string& path) { return fs::path(path).parent_path().generic_string(); }
 
+// The composition root's one class of the shop's services, and the kinds
+// of services/ class that only app/ makes.
+constexpr const char* kComposition = "ShopServicesComposition";
+constexpr const char* kServiceKinds =
+    "Store|Service|Printer|Queue|Ledger|Transport|Issuer|Bridge|Sync|Reader|Probe|Speech|Controller";
+
 // Past this many files at one level a folder is split by concern.
 constexpr size_t kMaxFilesPerFolder = 70;
 
@@ -157,6 +164,35 @@ class LayeringChecker {
     return out;
   }
 
+  // What belongs to the composition root found under features/: the shop's
+  // services composition named, or a store, printer, queue or other service
+  // of services/ made there. Screens are given these; app/ makes them.
+  std::vector<std::string> compositionInFeatures() const {
+    static const std::regex declared(R"(^(?:class|struct)\s+(\w+(?:)" + std::string(kServiceKinds) + R"())\b)");
+    static const std::regex made(R"((?:make_unique|make_shared)<(\w+)>|\bnew\s+(\w+)\s*[({])");
+    std::set<std::string> services;
+    for (const auto& [file, includes] : files_) {
+      if (!inServices(file) && file.rfind("niimbot_print/", 0) != 0) continue;
+      forEachLine(file, [&](int, const std::string& text) {
+        std::smatch m;
+        if (std::regex_search(text, m, declared)) services.insert(m[1]);
+      });
+    }
+    std::vector<std::string> out;
+    for (const auto& [file, includes] : files_) {
+      if (file.rfind("features/", 0) != 0) continue;
+      forEachLine(file, [&](int line, const std::string& text) {
+        const std::string where = file + ":" + std::to_string(line);
+        if (text.find(kComposition) != std::string::npos) out.push_back(where + " names " + kComposition);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), made); it != std::sregex_iterator(); ++it) {
+          const std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+          if (services.count(name)) out.push_back(where + " makes " + name + ", a service");
+        }
+      });
+    }
+    return out;
+  }
+
   // Every folder of the layers, the tests and the benchmarks with more
   // files at its own level than a newcomer can scan.
   std::vector<std::string> crowdedFolders() const {
@@ -184,6 +220,13 @@ class LayeringChecker {
       std::string rel = fs::relative(it->path(), root_).generic_string();
       files_.emplace(rel, readIncludes(rel));
     }
+  }
+
+  template <class F>
+  void forEachLine(const std::string& rel, F&& f) const {
+    std::ifstream in(root_ / rel);
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) f(line, text);
   }
 
   void countFolder(const std::string& folder, std::vector<std::string>& out) const {
@@ -340,6 +383,33 @@ TEST(Layering, CheckerFindsServiceFoldersIncludingEachOther) {
   EXPECT_EQ(found, expected) << joined(found);
 }
 
+TEST(Layering, CheckerFindsTheCompositionInFeatures) {
+  const fs::path root = fs::temp_directory_path() / ("tamberlo_composed_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::map<std::string, std::string> tree = {
+      {"services/stores/expense_store.hpp", "class ExpenseStore {};\nstruct ExpenseRow {};\n"},
+      {"services/sync/sale_queue.hpp", "class MemorySaleQueue final : public SaleQueue {};\n"},
+      {"features/admin/expenses.cpp",
+       "auto a = std::make_unique<ExpenseStore>(x);\nauto b = std::make_unique<ExpenseRow>();\n"
+       "auto* q = new MemorySaleQueue(p);\nauto* w = new QLabel(t);\n"},
+      {"features/till/page.hpp", "class ShopServicesComposition;\n"},
+      {"app/composition.cpp", "auto a = std::make_unique<ExpenseStore>(x);\nShopServicesComposition hub;\n"},
+  };
+  for (const auto& [path, text] : tree) {
+    fs::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << text;
+  }
+  const auto found = LayeringChecker(root).compositionInFeatures();
+  fs::remove_all(root);
+
+  const std::vector<std::string> expected = {
+      "features/admin/expenses.cpp:1 makes ExpenseStore, a service",
+      "features/admin/expenses.cpp:3 makes MemorySaleQueue, a service",
+      "features/till/page.hpp:1 names ShopServicesComposition",
+  };
+  EXPECT_EQ(found, expected) << joined(found);
+}
+
 TEST(Layering, SourceTreeKeepsItsLayers) {
   const fs::path source = testing::testSourceDir();
   ASSERT_TRUE(fs::exists(source / "cmake" / "layers.cmake")) << source << " is not the source tree";
@@ -351,6 +421,8 @@ TEST(Layering, SourceTreeKeepsItsLayers) {
   EXPECT_TRUE(crowded.empty()) << "folders to split by concern:\n" << joined(crowded);
   const auto twoWay = checker.twoWayServiceFolders();
   EXPECT_TRUE(twoWay.empty()) << "folders of services/ to put one above the other:\n" << joined(twoWay);
+  const auto composed = checker.compositionInFeatures();
+  EXPECT_TRUE(composed.empty()) << "for app/ to compose and hand to the screens:\n" << joined(composed);
 }
 
 }  // namespace
