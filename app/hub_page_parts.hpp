@@ -3,6 +3,7 @@
 #include "app/shop_services_composition.hpp"
 #include "app/staff_access_over.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
+#include "features/admin/reports/report_page_services.hpp"
 #include "features/admin/settings/devices/printer_devices.hpp"
 #include "features/hub/setting_checks.hpp"
 
@@ -27,6 +28,17 @@ inline SettingChecks settingChecksOver(ShopServicesComposition& hub) {
               [&hub](const QWidget* context, StaffPermission permission) {
                 return allowStaffSetting(staffAccessOver(hub), context, permission);
               }};
+}
+
+// The report pages' stores, each reached when a report first reads it.
+inline ReportStores reportStoresOver(ShopServicesComposition& hub, Scheduler& scheduler) {
+  return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
+          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
+          .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
+          .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
+          .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
+          .tables = [&hub,
+                     &scheduler] { return ShopReportTableService(scheduler, hub.stockLedgerProvider(), hub.catalog); }};
 }
 
 // The hub's printer devices, each made at its first use.

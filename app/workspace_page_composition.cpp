@@ -36,16 +36,6 @@ BookkeepingPageStores bookkeepingStoresOver(ShopServicesComposition& hub, std::f
           .sales = [&hub](const std::string& storeId) { return hub.saleQueueProvider().forStore(storeId); }};
 }
 
-ReportStores reportStoresOver(ShopServicesComposition& hub, Scheduler& scheduler) {
-  return {.shifts = [&hub]() -> ShiftStore& { return hub.shiftStoreProvider(); },
-          .expenses = [&hub]() -> ExpenseStore& { return hub.expenseStoreProvider(); },
-          .withdrawals = [&hub]() -> StockWithdrawStore& { return hub.stockWithdrawStoreProvider(); },
-          .afterSales = [&hub]() -> AfterSalesStore& { return hub.afterSalesStoreProvider(); },
-          .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
-          .tables = [&hub,
-                     &scheduler] { return ShopReportTableService(scheduler, hub.stockLedgerProvider(), hub.catalog); }};
-}
-
 }  // namespace
 
 WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}

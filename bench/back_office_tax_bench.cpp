@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "app/hub_page_parts.hpp"
 #include "app/shop_services_composition.hpp"
+#include "app/staff_access_over.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_page_window.hpp"
@@ -21,7 +23,6 @@
 #include "features/admin/reports/tax/sales_adjustment_summary_page.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_row_store.hpp"
-#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -119,7 +120,7 @@ void BM_AdjustmentSearchOver100kSales(benchmark::State& state) {
     SalesAdjustmentSummaryPage* page = nullptr;
     world.turn([&] {
       page = new SalesAdjustmentSummaryPage({.shared = world.hub,
-                                             .access = testing::staffAccessOf(world.hub),
+                                             .access = staffAccessOver(world.hub),
                                              .reports = *world.reports,
                                              .scheduler = world.loop,
                                              .clock = world.clock,

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "app/till_state_access_over.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
@@ -27,7 +29,6 @@
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/members/member_row_store.hpp"
-#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -231,7 +232,7 @@ void BM_MemberImport10k(benchmark::State& state) {
         ShopServicesComposition& hub = till.hub;
         page = new AdminMembersPage(
             {.shared = hub,
-             .access = testing::staffAccessOf(hub),
+             .access = staffAccessOver(hub),
              .till = tillStateAccessOf(hub),
              .import = MemberImport(
                  {.scheduler = hub.scheduler(),

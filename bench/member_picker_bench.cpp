@@ -8,11 +8,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/till_screen_sources.hpp"
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
 #include "features/till/members/member_picker.hpp"
-#include "tests/support/till_screen_sources.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -67,8 +67,7 @@ void BM_MemberPickerOpen(benchmark::State& state) {
     BenchTill till(folder);
     PickerWorld world(till);
     for (auto _ : state) {
-      Future<std::optional<Member>> picked =
-          openMemberPicker(world.page, testing::memberPickerSourcesOf(till.hub, till.loop));
+      Future<std::optional<Member>> picked = openMemberPicker(world.page, memberPickerSources(till.hub, till.loop));
       world.navigator.render(&world.frame);
       benchmark::DoNotOptimize(world.frame.constBits());
       state.PauseTiming();
@@ -93,8 +92,7 @@ void BM_MemberPickerTyping089(benchmark::State& state) {
   {
     BenchTill till(folder);
     PickerWorld world(till);
-    Future<std::optional<Member>> picked =
-        openMemberPicker(world.page, testing::memberPickerSourcesOf(till.hub, till.loop));
+    Future<std::optional<Member>> picked = openMemberPicker(world.page, memberPickerSources(till.hub, till.loop));
     world.navigator.render(&world.frame);
     auto* search = world.navigator.findChild<QLineEdit*>("member_picker_search");
     double worst = 0;

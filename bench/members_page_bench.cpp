@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 
+#include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "app/till_state_access_over.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
@@ -21,7 +23,6 @@
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "services/members/member_row_store.hpp"
-#include "tests/support/back_office_parts.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -197,7 +198,7 @@ void BM_MembersPageWalk(benchmark::State& state) {
     ShopServicesComposition& hub = till.hub;
     const MemberPagesServices services{
         .shared = hub,
-        .access = testing::staffAccessOf(hub),
+        .access = staffAccessOver(hub),
         .till = tillStateAccessOf(hub),
         .import =
             MemberImport({.scheduler = hub.scheduler(),

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_page_window.hpp"
@@ -22,7 +24,6 @@
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -107,7 +108,7 @@ struct ListWorld : bench::BenchDeviceFolder {
   }
   ProductEditServices editServices() {
     return {.shared = hub,
-            .access = testing::staffAccessOf(hub),
+            .access = staffAccessOver(hub),
             .ledger = hub.stockLedgerProvider(),
             .clock = clock,
             .inCart = [](const std::string&) { return false; },

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <map>
 
+#include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
@@ -17,7 +19,6 @@
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
-#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -119,8 +120,8 @@ struct ReportPagesWorld : ReportPagesApplication {
   }
   ReportPageServices services() {
     return {.shared = hub,
-            .access = testing::staffAccessOf(hub),
-            .stores = testing::reportStoresOf(hub),
+            .access = staffAccessOver(hub),
+            .stores = reportStoresOver(hub, hub.scheduler()),
             .reports = reports,
             .scheduler = loop,
             .clock = clock,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/sale_completion_composition.hpp"
+#include "app/till_screen_sources.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_device.hpp"
 #include "bench/support/bench_sale.hpp"
@@ -39,7 +40,6 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "services/sync/sale_key.hpp"
 #include "services/sync/sale_row_store.hpp"
-#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo {
 namespace {
@@ -373,7 +373,7 @@ struct TillPageSaleWorld : PageApplication, SaleBytesWorld {
     TillPageOpeners openers;
     openers.paySheet = [this](QWidget* context) { return openPaySheet(context, paySheetServices()); };
     page = new TillPage({.shared = hub,
-                         .stores = testing::tillPageStoresOf(hub, preferences, loop),
+                         .stores = tillPageStores(hub, preferences, loop),
                          .shelf = shelf,
                          .menus = menus,
                          .assets = assets,
@@ -387,7 +387,7 @@ struct TillPageSaleWorld : PageApplication, SaleBytesWorld {
                          .scanInventoryAlerts = {},
                          .go = [](const std::string&) {},
                          .push = [](const std::string&) {},
-                         .header = {.stores = testing::syncStoresOf(hub), .devices = testing::deviceProbesOf(hub)}});
+                         .header = {.stores = tillSyncStores(hub), .devices = tillDeviceProbes(hub)}});
     navigator->push(page);
     turnUntil([] { return false; }, std::chrono::seconds(1));
     for (const auto& [key, sale] : hub.saleQueueProvider().rows()) known.insert(sale->id);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shop_services_composition.hpp"
+#include "app/till_screen_sources.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "features/till/page/till_page.hpp"
@@ -18,7 +19,6 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
-#include "tests/support/till_screen_sources.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -105,7 +105,7 @@ class BenchTillPage {
     notices->setGeometry(0, 0, size.width(), size.height());
     window->show();
     page = new TillPage({.shared = hub,
-                         .stores = testing::tillPageStoresOf(hub, prefs, loop),
+                         .stores = tillPageStores(hub, prefs, loop),
                          .shelf = shelf,
                          .menus = menus,
                          .assets = assets,
@@ -119,7 +119,7 @@ class BenchTillPage {
                          .scanInventoryAlerts = {},
                          .go = [](const std::string&) {},
                          .push = [](const std::string&) {},
-                         .header = {.stores = testing::syncStoresOf(hub), .devices = testing::deviceProbesOf(hub)}});
+                         .header = {.stores = tillSyncStores(hub), .devices = tillDeviceProbes(hub)}});
     navigator->push(page);
     settle();
   }

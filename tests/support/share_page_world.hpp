@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_page_parts.hpp"
 #include "app/shop_services_composition.hpp"
+#include "app/staff_access_over.hpp"
 #include "core/io/text_files.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
-#include "tests/support/back_office_parts.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -51,7 +52,7 @@ class SharePageWorld {
   }
 
   // The signed-in staff member's rights as the back-office pages check them.
-  StaffAccess staffAccess() { return staffAccessOf(hub); }
+  StaffAccess staffAccess() { return staffAccessOver(hub); }
 
   TextFiles files() {
     return {.pick = [this]() -> Future<PickedText> {

@@ -3,12 +3,12 @@
 
 #include <QLabel>
 
+#include "app/till_screen_sources.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/till/members/member_picker.hpp"
 #include "tests/features/admin/members_page_world.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
-#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -18,7 +18,7 @@ TEST(MemberPickerPointsTest, TheRowButtonPushesThePointsPageOverThePicker) {
   MemberPagesServices services = memberPagesOver(world.hub);
   world.moreOpeners = [&](TillPageOpeners& o) {
     o.memberPicker = [&](QWidget* context) {
-      return openMemberPicker(context, memberPickerSourcesOf(world.hub, world.harness.scheduler()),
+      return openMemberPicker(context, memberPickerSources(world.hub, world.harness.scheduler()),
                               {.pointsSheet = [&](QWidget* from, std::string memberId) {
                                 return openMemberPointsSheet(from, services, std::move(memberId));
                               }});

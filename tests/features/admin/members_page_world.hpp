@@ -5,13 +5,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "app/till_state_access_over.hpp"
 #include "core/shell_errors.hpp"
 #include "features/admin/members/admin_members_page.hpp"
 #include "features/admin/members/member_credit_page.hpp"
 #include "features/admin/members/member_history_list.hpp"
 #include "features/admin/members/member_points_page.hpp"
-#include "tests/support/back_office_parts.hpp"
 #include "tests/support/share_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -33,7 +34,7 @@ inline Member shopMember(std::string id, std::optional<std::string> name, std::s
 inline MemberPagesServices memberPagesOver(ShopServicesComposition& hub) {
   const TillStateAccess till = tillStateAccessOf(hub);
   return {.shared = hub,
-          .access = staffAccessOf(hub),
+          .access = staffAccessOver(hub),
           .till = till,
           .import = MemberImport(
               {.scheduler = hub.scheduler(),

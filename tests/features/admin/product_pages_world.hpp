@@ -16,7 +16,9 @@
 #include <string>
 
 #include <map>
+#include "app/hub_page_parts.hpp"
 #include "app/shop_services_composition.hpp"
+#include "app/staff_access_over.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/admin_products_page.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
@@ -29,7 +31,6 @@
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "tests/support/back_office_parts.hpp"
 #include "tests/support/scripted_image_picker.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -133,7 +134,7 @@ class ProductPagesWorld {
     ShopServicesComposition& hub = device.hub;
     return {
         .shared = hub,
-        .access = staffAccessOf(hub),
+        .access = staffAccessOver(hub),
         .ledger = hub.stockLedgerProvider(),
         .clock = hub.clock(),
         .inCart =

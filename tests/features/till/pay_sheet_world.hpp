@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/till_screen_sources.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
 #include "features/till/members/member_picker.hpp"
 #include "features/till/pay/pay_sheet.hpp"
@@ -17,7 +18,6 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "tests/features/till/till_sale_world.hpp"
 #include "tests/support/card_terminal_world.hpp"
-#include "tests/support/till_screen_sources.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo::testing {
@@ -180,7 +180,7 @@ class PaySheetWorld : public TillSaleWorld {
   // What the sheet's settings links open; none opens nothing.
   std::function<Future<void>(QWidget*)> openPaymentSettings;
   std::function<Future<std::optional<Member>>(QWidget*)> memberPicker = [this](QWidget* context) {
-    return openMemberPicker(context, memberPickerSourcesOf(hub, world.loop), {.listenCustomerDisplay = true});
+    return openMemberPicker(context, memberPickerSources(hub, world.loop), {.listenCustomerDisplay = true});
   };
   // The shop's sign-up link; a shop kept on this device only throws.
   std::function<std::string(std::string)> joinUrl = [](std::string storeId) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shop_services_composition.hpp"
+#include "app/till_screen_sources.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
@@ -20,7 +21,6 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
-#include "tests/support/till_screen_sources.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 
@@ -79,8 +79,8 @@ class TillPageWorld {
                                          .staffId = "st_1",
                                          .staffName = "แก้ว",
                                          .staffRole = StaffRole::owner});
-    header.stores = syncStoresOf(hub);
-    header.devices = deviceProbesOf(hub);
+    header.stores = tillSyncStores(hub);
+    header.devices = tillDeviceProbes(hub);
   }
 
   // The page goes before the hub it reads.
@@ -117,7 +117,7 @@ class TillPageWorld {
 
   TillPage* mount() {
     page = new TillPage({.shared = hub,
-                         .stores = tillPageStoresOf(hub, prefs, harness.scheduler()),
+                         .stores = tillPageStores(hub, prefs, harness.scheduler()),
                          .shelf = shelf,
                          .menus = menus,
                          .assets = testAssets(),

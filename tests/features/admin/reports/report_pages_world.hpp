@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_page_parts.hpp"
 #include "app/shop_services_composition.hpp"
+#include "app/staff_access_over.hpp"
 #include "core/io/text_files.hpp"
 #include "core/router/location_resolver.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
@@ -25,7 +27,6 @@
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
-#include "tests/support/back_office_parts.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/scripted_file_dialogs.hpp"
 #include "tests/support/store_world.hpp"
@@ -68,8 +69,8 @@ class ReportPagesWorld {
 
   ReportPageServices services() {
     return {.shared = hub,
-            .access = staffAccessOf(hub),
-            .stores = reportStoresOf(hub),
+            .access = staffAccessOver(hub),
+            .stores = reportStoresOver(hub, hub.scheduler()),
             .reports = reports,
             .scheduler = harness.scheduler(),
             .clock = cloud.clock,

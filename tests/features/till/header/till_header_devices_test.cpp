@@ -91,7 +91,7 @@ TEST_F(TillDevicesTest, ASlipPrinterOnALoopbackListenerIsGreen) {
 }
 
 TEST_F(TillDevicesTest, AProbeThatNeverAnswersIsRedAfterFiveSeconds) {
-  world.header.devices = deviceProbesOf(world.hub);
+  world.header.devices = tillDeviceProbes(world.hub);
   world.header.devices.bluetoothSticker = [](const StickerPrinterConfig&) {
     return Promise<PrinterProbeResult>().future();
   };
@@ -124,7 +124,7 @@ TEST_F(TillDevicesTest, AProbeThatNeverAnswersIsRedAfterFiveSeconds) {
 TEST_F(TillDevicesTest, RefreshesEveryTwentySecondsNeverTwoAtOnce) {
   int calls = 0;
   std::vector<Promise<PrinterProbeResult>> answers;
-  world.header.devices = deviceProbesOf(world.hub);
+  world.header.devices = tillDeviceProbes(world.hub);
   world.header.devices.printer = [&](const PrinterDeviceConfig&) {
     ++calls;
     answers.emplace_back();
@@ -155,7 +155,7 @@ TEST_F(TillDevicesTest, PendingBillsCountRealShopsOnly) {
 
 TEST_F(TillDevicesTest, ResultsAfterTheButtonHasGoneAreDropped) {
   Promise<PrinterProbeResult> answer;
-  world.header.devices = deviceProbesOf(world.hub);
+  world.header.devices = tillDeviceProbes(world.hub);
   world.header.devices.printer = [&](const PrinterDeviceConfig&) { return answer.future(); };
   settings([](ShopSettings& s) { s.slipPrinter.device = lan("10.0.0.9", 9100); });
   mount();

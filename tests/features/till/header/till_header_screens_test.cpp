@@ -23,7 +23,7 @@ TEST_P(TillHeaderScreensTest, EachToneAtThisToolSize) {
     const std::string name = tone.name;
     Promise<bool> readiness;
     Promise<PrinterProbeResult> hanging;
-    world.header.devices = deviceProbesOf(world.hub);
+    world.header.devices = tillDeviceProbes(world.hub);
     world.header.devices.printer = [&](const PrinterDeviceConfig&) {
       if (name == "amber") return hanging.future();
       return Future<PrinterProbeResult>::value(

@@ -6,11 +6,11 @@
 #include <QToolTip>
 #include <regex>
 
+#include "app/till_screen_sources.hpp"
 #include "features/till/members/member_picker.hpp"
 #include "features/till/members/member_picker_list.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
-#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -33,7 +33,7 @@ class MemberPickerFormTest : public ::testing::Test {
   MemberPickerFormTest() {
     world.moreOpeners = [this](TillPageOpeners& o) {
       o.memberPicker = [this](QWidget* context) {
-        return openMemberPicker(context, memberPickerSourcesOf(world.hub, loop()), options);
+        return openMemberPicker(context, memberPickerSources(world.hub, loop()), options);
       };
     };
   }
@@ -269,7 +269,7 @@ TEST_F(MemberPickerFormTest, ThePickerAtPhoneAndDesktopSizes) {
     world.harness.settle();
     // As the cart panel's button does; a phone shows the cart on its own tab.
     Future<std::optional<Member>> picked =
-        openMemberPicker(world.page, memberPickerSourcesOf(world.hub, loop()), options);
+        openMemberPicker(world.page, memberPickerSources(world.hub, loop()), options);
     world.harness.settle();
     const QString name = QString("member_picker_%1x%2").arg(size.width()).arg(size.height());
     world.harness.savePng(name);

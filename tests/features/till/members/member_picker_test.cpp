@@ -9,13 +9,13 @@
 #include <QTest>
 #include <optional>
 
+#include "app/till_screen_sources.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/members/member_row_store.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/temp_folder.hpp"
-#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -38,7 +38,7 @@ struct TillStart {
     return widget;
   }
   Future<std::optional<Member>> openPicker() {
-    Future<std::optional<Member>> picked = openMemberPicker(world.page, memberPickerSourcesOf(world.hub, loop()));
+    Future<std::optional<Member>> picked = openMemberPicker(world.page, memberPickerSources(world.hub, loop()));
     world.harness.settle();
     return picked;
   }

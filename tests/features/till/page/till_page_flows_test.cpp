@@ -227,7 +227,7 @@ TEST_F(TillPageFlowsTest, TheDrawerEntrySaysWhatHappenedToTheDrawer) {
   bool demo = true;
   world.moreOpeners = [&](TillPageOpeners& o) {
     o.cashDrawer =
-        tillCashDrawer(openCashDrawerOf(world.hub, [&demo] { return demo; }), world.hub.shopSettingsProvider);
+        tillCashDrawer(tillOpenCashDrawer(world.hub, [&demo] { return demo; }), world.hub.shopSettingsProvider);
   };
   world.mount();
   auto press = [&] {

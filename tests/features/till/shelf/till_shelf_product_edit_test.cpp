@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/hub_page_parts.hpp"
+#include "app/staff_access_over.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
 #include "features/till/parts/till_pencil_button.hpp"
@@ -10,7 +12,6 @@
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "tests/features/till/till_page_world.hpp"
-#include "tests/support/back_office_parts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,7 +39,7 @@ TEST(TillShelfProductEditTest, TheCardsPencilOpensTheEditorAndASaveReachesTheShe
       opened.push_back(product.id);
       return openProductEditor(context,
                                {.shared = world.hub,
-                                .access = testing::staffAccessOf(world.hub),
+                                .access = staffAccessOver(world.hub),
                                 .ledger = world.hub.stockLedgerProvider(),
                                 .clock = world.clock,
                                 .inCart = [](const std::string&) { return false; },

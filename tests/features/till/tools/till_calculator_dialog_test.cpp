@@ -12,7 +12,7 @@ class TillCalculatorDialogTest : public ::testing::Test {
  protected:
   TillCalculatorDialogTest() {
     world.moreOpeners = [this](TillPageOpeners& o) {
-      o.tillCalculator = [this](QWidget* context) { return showTillCalculator(context, displayFeedOf(world.hub)); };
+      o.tillCalculator = [this](QWidget* context) { return showTillCalculator(context, tillDisplayFeed(world.hub)); };
     };
     world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith({.shopName = "ร้านป้าแดง"}));
     world.stock({tillProduct("p_rice", "ข้าวสาร", 50)});

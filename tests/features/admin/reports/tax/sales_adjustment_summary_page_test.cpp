@@ -7,9 +7,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "app/hub_page_parts.hpp"
 #include "app/shop_services_composition.hpp"
+#include "app/staff_access_over.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
-#include "tests/support/back_office_parts.hpp"
 #include "tests/support/sale_queue_world.hpp"
 
 namespace tamberlo {
@@ -35,7 +36,7 @@ class AdjustmentSummaryPageTest : public ::testing::Test {
   }
   SalesAdjustmentSummaryPage* open() {
     page = new SalesAdjustmentSummaryPage({.shared = w.hub,
-                                           .access = testing::staffAccessOf(w.hub),
+                                           .access = staffAccessOver(w.hub),
                                            .reports = w.reports,
                                            .scheduler = w.harness.scheduler(),
                                            .clock = w.clock,
@@ -125,7 +126,7 @@ TEST_P(AdjustmentScreens, ThePage) {
   w.harness.waitFor(w.hub.saleQueueProvider().hydrate(BackOfficeTaxWorld::kShop));
   for (int i = 0; i < 6; ++i) w.harness.waitFor(w.hub.saleQueueProvider().enqueue(voidedBill(i)));
   auto* page = new SalesAdjustmentSummaryPage({.shared = w.hub,
-                                               .access = testing::staffAccessOf(w.hub),
+                                               .access = staffAccessOver(w.hub),
                                                .reports = w.reports,
                                                .scheduler = w.harness.scheduler(),
                                                .clock = w.clock,
