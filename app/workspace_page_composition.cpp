@@ -101,6 +101,14 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .routing = base.routing,
        .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { parts_.pushAccountPrivacy(from, go); },
        .signOutShop = [this] { parts_.auth.signOut(); }}));
+  registerSalesAndStockPages(pages, base, reports);
+  registerPeopleAndSettingsPages(router, pages, base);
+}
+
+// The books, reports, catalogue, stock, price tags and promotions.
+void WorkspacePageComposition::registerSalesAndStockPages(WorkspacePageRegistry& pages,
+                                                          const BackOfficePageSources& base,
+                                                          const std::function<ReportDataHolders&()>& reports) {
   registerBookkeepingPages(pages, base, bookkeepingStoresOver(parts_.hub, reports));
   registerReportPages(pages, base,
                       {.reports = reports,
@@ -162,6 +170,11 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
        .checks = settingChecksOver(parts_.hub),
        .logger = parts_.hub.logger(),
        .categories = [this] { return parts_.auth.shelf().systemCategories(); }});
+}
+
+// Members, contacts, notifications, staff, support and the settings.
+void WorkspacePageComposition::registerPeopleAndSettingsPages(AppRouter& router, WorkspacePageRegistry& pages,
+                                                              const BackOfficePageSources& base) {
   registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
   registerContactPages(
       pages, base,

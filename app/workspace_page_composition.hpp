@@ -85,6 +85,10 @@ class WorkspacePageComposition {
 
  private:
   BackOfficePageSources backOfficeSources(AppRouter& router);
+  void registerSalesAndStockPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
+                                  const std::function<ReportDataHolders&()>& reports);
+  void registerPeopleAndSettingsPages(AppRouter& router, WorkspacePageRegistry& pages,
+                                      const BackOfficePageSources& base);
   // The stock count's services; its draft store is made at the first count page.
   StockCountService stockCounts();
   StaffSaveService staffSave();
