@@ -8,13 +8,13 @@
 #include <QScrollBar>
 #include <optional>
 
+#include "app/bill_services_composition.hpp"
 #include "bench/support/bench_cloud.hpp"
 #include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "features/till/history/bill_recalc.hpp"
 #include "features/till/history/buyer_info_page.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sales_history_model.hpp"
@@ -97,25 +97,7 @@ struct HistoryWorld : HistoryApplication {
         .staffPermissions = hub.staffPermissionsProvider(),
         .logger = hub.logger(),
         .taxBuyers = [this]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
-        .bills =
-            [this] {
-              return BillManagementService(
-                  {.queue = hub.saleQueueProvider(),
-                   .ledger = hub.stockLedgerProvider(),
-                   .levels = hub.stockLevelStoreProvider(),
-                   .catalog = hub.catalog,
-                   .rights = hub.staffPermissionsProvider(),
-                   .notifications = hub.shopNotificationLogProvider(),
-                   .sound = hub.posSoundServiceProvider(),
-                   .logger = hub.logger(),
-                   .printer = hub.receiptPrinterProvider(),
-                   .settings = hub.shopSettingsProvider,
-                   .reprice =
-                       [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
-                         return recalcBill(bill, lines, discount, hub.shopSettingsProvider.value());
-                       },
-                   .pushSale = [this](Sale sale) { return hub.saleServices().pushSale(std::move(sale)); }});
-            },
+        .bills = [this] { return billManagementService(hub); },
         .documents =
             [this] {
               return FinancialDocumentService(

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <thread>
 
-#include "features/till/history/bill_recalc.hpp"
+#include "app/bill_services_composition.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sales_history_model.hpp"
 #include "features/till/history/sales_history_page.hpp"
@@ -51,25 +51,7 @@ class SalesHistoryWorld : public TillPageWorld {
             .staffPermissions = hub.staffPermissionsProvider(),
             .logger = hub.logger(),
             .taxBuyers = [this]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
-            .bills =
-                [this] {
-                  return BillManagementService(
-                      {.queue = hub.saleQueueProvider(),
-                       .ledger = hub.stockLedgerProvider(),
-                       .levels = hub.stockLevelStoreProvider(),
-                       .catalog = hub.catalog,
-                       .rights = hub.staffPermissionsProvider(),
-                       .notifications = hub.shopNotificationLogProvider(),
-                       .sound = hub.posSoundServiceProvider(),
-                       .logger = hub.logger(),
-                       .printer = hub.receiptPrinterProvider(),
-                       .settings = hub.shopSettingsProvider,
-                       .reprice =
-                           [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
-                             return recalcBill(bill, lines, discount, hub.shopSettingsProvider.value());
-                           },
-                       .pushSale = [this](Sale sale) { return hub.saleServices().pushSale(std::move(sale)); }});
-                },
+            .bills = [this] { return billManagementService(hub); },
             .documents =
                 [this] {
                   return FinancialDocumentService({.scheduler = harness.scheduler(),
