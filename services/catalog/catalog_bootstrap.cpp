@@ -309,16 +309,12 @@ Future<void> CatalogBootstrap::autoPullCentralImages(Active active) {
   if (!session) co_return;
   const std::string storeId = session->storeId;
   std::exception_ptr failure;
+  // Nothing here waits for the job's first run: a job the till scheduler
+  // drops unrun would leave this frame waiting on itself for good.
   try {
-    Promise<void> firstRun;
-    auto job = [this, active, storeId, firstRun]() -> Future<void> {
-      Future<void> ran = imageJob(active, storeId);
-      ran.onComplete([firstRun](const Future<void>&) { firstRun.setValue(); });
-      return ran;
-    };
+    auto job = [this, active, storeId]() -> Future<void> { return imageJob(active, storeId); };
     context_.till.scheduleBackground(job, std::chrono::milliseconds(0), "catalog.image_sync",
                                      TillScheduler::BackgroundOptions{.retry = std::chrono::milliseconds(2000)});
-    co_await firstRun.future();
   } catch (...) {
     failure = std::current_exception();
   }

@@ -84,7 +84,7 @@ class CatalogBootstrap {
   Future<void> startCatalogPatchPreload(StoreSession session);
   // The number of patches that took effect; 0 when stopped or failed.
   Future<int> applyShopProductPatches(std::string storeId, Active authorize = nullptr);
-  // Completes after the image job's first run.
+  // Schedules the image job in the background, to run again after a failure.
   Future<void> autoPullCentralImages(Active active);
 
   // Patches applied in one turn of the loop over a filled index, at most.
