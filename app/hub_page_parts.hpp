@@ -2,10 +2,13 @@
 
 #include "app/shop_services_composition.hpp"
 #include "app/staff_access_over.hpp"
+#include "app/till_state_access_over.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/reports/report_page_services.hpp"
 #include "features/admin/settings/devices/printer_devices.hpp"
 #include "features/hub/setting_checks.hpp"
+#include "services/catalog/import/product_import.hpp"
+#include "services/members/member_import.hpp"
 
 namespace tamberlo {
 
@@ -39,6 +42,29 @@ inline ReportStores reportStoresOver(ShopServicesComposition& hub, Scheduler& sc
           .purchaseTax = [&hub]() -> StateHolder<std::vector<PurchaseTaxEntry>>& { return hub.purchaseTaxProvider(); },
           .tables = [&hub,
                      &scheduler] { return ShopReportTableService(scheduler, hub.stockLedgerProvider(), hub.catalog); }};
+}
+
+// The member file import over the composition's holders and member store;
+// the cart's member chip follows the members it changes.
+inline MemberImport memberImportOver(ShopServicesComposition& hub, Scheduler& scheduler) {
+  return MemberImport({.scheduler = scheduler,
+                       .clock = hub.clock(),
+                       .members = hub.membersProvider,
+                       .pointsHistory = hub.memberPointsHistoryProvider,
+                       .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+                       .changed = [cart = tillStateAccessOf(hub).cart](
+                                      const std::vector<Member>& changed) { followCartMember(cart, changed); }});
+}
+
+// The product file import over the catalogue, the stock ledger and the
+// shop's product patches.
+inline ProductImport productImportOver(ShopServicesComposition& hub, Scheduler& scheduler,
+                                       ShopProductPatchStore& patches) {
+  return ProductImport({.scheduler = scheduler,
+                        .clock = hub.clock(),
+                        .catalog = hub.catalog,
+                        .ledger = hub.stockLedgerProvider(),
+                        .patches = patches});
 }
 
 // The hub's printer devices, each made at its first use.

@@ -115,21 +115,14 @@ void WorkspacePageComposition::registerSalesAndStockPages(WorkspacePageRegistry&
                        .stores = reportStoresOver(parts_.hub, parts_.scheduler),
                        .logger = parts_.hub.logger(),
                        .coupons = parts_.receiptCoupons});
-  registerCatalogPages(pages, base,
-                       {.ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
-                        .productImport =
-                            [this] {
-                              return ProductImport({.scheduler = parts_.scheduler,
-                                                    .clock = parts_.clock,
-                                                    .catalog = parts_.hub.catalog,
-                                                    .ledger = parts_.hub.stockLedgerProvider(),
-                                                    .patches = parts_.auth.patches()});
-                            },
-                        .openEditor =
-                            [this](QWidget* context, std::optional<Product> product) {
-                              return openProductEditor(context, parts_.pageServices.productEditServices(),
-                                                       std::move(product));
-                            }});
+  registerCatalogPages(
+      pages, base,
+      {.ledger = [this]() -> StockLedger& { return parts_.hub.stockLedgerProvider(); },
+       .productImport = [this] { return productImportOver(parts_.hub, parts_.scheduler, parts_.auth.patches()); },
+       .openEditor =
+           [this](QWidget* context, std::optional<Product> product) {
+             return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
+           }});
   registerStockPages(pages, base,
                      {.ledger = hubPart<&ShopServicesComposition::stockLedgerProvider>(parts_.hub),
                       .withdraws = hubPart<&ShopServicesComposition::stockWithdrawStoreProvider>(parts_.hub),

@@ -182,11 +182,7 @@ void BM_ProductImport100k(benchmark::State& state) {
       page = new AdminProductsPage({.shared = world.hub,
                                     .ledger = world.hub.stockLedgerProvider(),
                                     .clock = world.clock,
-                                    .import = ProductImport({.scheduler = world.loop,
-                                                             .clock = world.clock,
-                                                             .catalog = world.hub.catalog,
-                                                             .ledger = world.hub.stockLedgerProvider(),
-                                                             .patches = world.patches}),
+                                    .import = productImportOver(world.hub, world.loop, world.patches),
                                     .scheduler = world.loop,
                                     .files = picking(world.loop, productFile())});
       world.pages.navigator->push(page);
@@ -230,22 +226,14 @@ void BM_MemberImport10k(benchmark::State& state) {
       AdminMembersPage* page = nullptr;
       bench::timedPageTurn(till.loop, [&] {
         ShopServicesComposition& hub = till.hub;
-        page = new AdminMembersPage(
-            {.shared = hub,
-             .access = staffAccessOver(hub),
-             .till = tillStateAccessOf(hub),
-             .import = MemberImport(
-                 {.scheduler = hub.scheduler(),
-                  .clock = hub.clock(),
-                  .members = hub.membersProvider,
-                  .pointsHistory = hub.memberPointsHistoryProvider,
-                  .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
-                  .changed = [cart = tillStateAccessOf(hub).cart](
-                                 const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
-             .log = hub.shopNotificationLogProvider(),
-             .scheduler = hub.scheduler(),
-             .clock = hub.clock(),
-             .files = picking(till.loop, memberFile())});
+        page = new AdminMembersPage({.shared = hub,
+                                     .access = staffAccessOver(hub),
+                                     .till = tillStateAccessOf(hub),
+                                     .import = memberImportOver(hub, hub.scheduler()),
+                                     .log = hub.shopNotificationLogProvider(),
+                                     .scheduler = hub.scheduler(),
+                                     .clock = hub.clock(),
+                                     .files = picking(till.loop, memberFile())});
         pages.navigator->push(page);
       });
       bench::settlePage(till.loop);

@@ -196,21 +196,13 @@ void BM_MembersPageWalk(benchmark::State& state) {
       bench::printLongTurns(till.loop, name);
     };
     ShopServicesComposition& hub = till.hub;
-    const MemberPagesServices services{
-        .shared = hub,
-        .access = staffAccessOver(hub),
-        .till = tillStateAccessOf(hub),
-        .import =
-            MemberImport({.scheduler = hub.scheduler(),
-                          .clock = hub.clock(),
-                          .members = hub.membersProvider,
-                          .pointsHistory = hub.memberPointsHistoryProvider,
-                          .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
-                          .changed = [cart = tillStateAccessOf(hub).cart](
-                                         const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
-        .log = hub.shopNotificationLogProvider(),
-        .scheduler = hub.scheduler(),
-        .clock = hub.clock()};
+    const MemberPagesServices services{.shared = hub,
+                                       .access = staffAccessOver(hub),
+                                       .till = tillStateAccessOf(hub),
+                                       .import = memberImportOver(hub, hub.scheduler()),
+                                       .log = hub.shopNotificationLogProvider(),
+                                       .scheduler = hub.scheduler(),
+                                       .clock = hub.clock()};
     for (auto _ : state) {
       for (int walk = 0; walk < kWalks; ++walk) {
         // From the tap to the end of the turn that first paints the rows.

@@ -190,11 +190,7 @@ void BM_ProductList100k(benchmark::State& state) {
       page = new AdminProductsPage({.shared = world.hub,
                                     .ledger = world.hub.stockLedgerProvider(),
                                     .clock = world.clock,
-                                    .import = ProductImport({.scheduler = world.loop,
-                                                             .clock = world.clock,
-                                                             .catalog = world.hub.catalog,
-                                                             .ledger = world.hub.stockLedgerProvider(),
-                                                             .patches = world.patches}),
+                                    .import = productImportOver(world.hub, world.loop, world.patches),
                                     .scheduler = world.loop});
       world.pages.navigator->push(page);
     });

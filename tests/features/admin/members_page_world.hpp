@@ -36,13 +36,7 @@ inline MemberPagesServices memberPagesOver(ShopServicesComposition& hub) {
   return {.shared = hub,
           .access = staffAccessOver(hub),
           .till = till,
-          .import = MemberImport(
-              {.scheduler = hub.scheduler(),
-               .clock = hub.clock(),
-               .members = hub.membersProvider,
-               .pointsHistory = hub.memberPointsHistoryProvider,
-               .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
-               .changed = [cart = till.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }}),
+          .import = memberImportOver(hub, hub.scheduler()),
           .log = hub.shopNotificationLogProvider(),
           .scheduler = hub.scheduler(),
           .clock = hub.clock()};
