@@ -7,6 +7,7 @@
 #include "features/hub/till_cart/till_state_operations.hpp"
 #include "services/catalog/catalog_stock_patch.hpp"
 #include "services/sync/post_pay_pipeline.hpp"
+#include "services/sync/take_sale_off_stock.hpp"
 
 namespace tamberlo {
 namespace {
@@ -21,6 +22,17 @@ void onSaleStockChanged(ShopServicesComposition& hub, const StockLedger::Changed
       .onComplete([&logger](const Future<void>& done) {
         if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
       });
+}
+
+// The sale stored with its stock taken off in the same commit, then the
+// catalogue following the moved levels.
+Future<void> enqueueTakingStock(ShopServicesComposition& hub, const Sale& given) {
+  const Sale sale = given;
+  auto changed = std::make_shared<StockLedger::ChangedIds>();
+  const Future<void> storing = hub.saleQueueProvider().enqueue(
+      sale, newSaleStockTake(hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), changed));
+  co_await storing;
+  if (!changed->empty()) onSaleStockChanged(hub, *changed);
 }
 
 void startPostPay(ShopServicesComposition& hub, const Sale& sale) {
@@ -59,7 +71,7 @@ SaleCompletionPorts tillSalePorts(ShopServicesComposition& hub) {
                    },
                .members = [&hub]() -> const std::vector<Member>& { return hub.membersProvider.value(); },
                .catalog = [&hub]() -> const CatalogIndex& { return hub.catalog.catalogIndexProvider(); }},
-      .queue = {.enqueue = [&hub](Sale sale) { return hub.saleQueueProvider().enqueue(std::move(sale)); },
+      .queue = {.enqueue = [&hub](Sale sale) { return enqueueTakingStock(hub, sale); },
                 .all = [&hub] { return hub.saleQueueProvider().all(); },
                 .receipts = [&hub] { return hub.saleQueueProvider().receipts(); }},
       .numbering = {.ensureStation = [&hub](std::string storeId) { return hub.saleServices().ensureStation(storeId); },

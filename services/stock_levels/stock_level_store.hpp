@@ -24,8 +24,8 @@ using StoredStockLevels = std::unordered_map<std::string, StoredStockLevel>;
 // the row prefix, the normalised shop code and the product id (seq: the
 // order of the write on this device). Each row is a shop record of its own
 // for the write fence and the deleted-shop clean-up. The rows always go in
-// the commit of what moved them: a sale's with its stock mark
-// (MemorySaleQueue), a void's or an edit's with the bill, a withdrawal's
+// the commit of what moved them: a new sale's with its row, a later take's
+// with its stock mark (MemorySaleQueue), a void's or an edit's with the bill, a withdrawal's
 // with its list; a stock edit drops them in the commit of its patch.
 class StockLevelStore {
  public:

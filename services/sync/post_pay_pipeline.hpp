@@ -19,7 +19,9 @@ namespace tamberlo {
 // What a completed sale causes once the cashier can serve the next customer:
 // stock, the cloud upload and the printed receipt, each a job of the till
 // scheduler. Every stage reads the bill's current copy from the queue and
-// checks its flag first, so a retried stage never acts twice.
+// checks its flag first, so a retried stage never acts twice. The till's own
+// sales are stored with their stock taken off already; the stock stage takes
+// it for a sale stored without.
 class PostPayPipeline {
  public:
   static constexpr const char* kStockLabel = "postpay.stock";

@@ -364,13 +364,15 @@ Future<void> MemorySaleQueue::purgeDemoSeedSales() {
 
 // --- durable write of a new sale ---------------------------------------------
 
-Future<void> MemorySaleQueue::enqueue(Sale sale) {
+Future<void> MemorySaleQueue::enqueue(Sale sale) { return enqueue(std::move(sale), {}); }
+
+Future<void> MemorySaleQueue::enqueue(Sale sale, StockTake take) {
   if (sale.id.empty()) return Future<void>::failed(StateError("ไม่พบรหัสบิล"));
   const SaleKey key = SaleKey::of(sale);
   if (sales_.contains(key)) return Future<void>::done();
   if (auto running = enqueuesInFlight_.find(key); running != enqueuesInFlight_.end()) return running->second;
   const SaleRow accepted = std::make_shared<const Sale>(std::move(sale));
-  Future<void> commit = enqueueDurably(accepted);
+  Future<void> commit = enqueueDurably(accepted, take);
   if (commit.isDone()) return commit;
   enqueuesInFlight_.emplace(key, commit);
   commit.onComplete([this, key, alive = std::weak_ptr<bool>(alive_)](const Future<void>&) {
@@ -379,21 +381,41 @@ Future<void> MemorySaleQueue::enqueue(Sale sale) {
   return commit;
 }
 
-Future<void> MemorySaleQueue::enqueueDurably(const SaleRow& accepted) {
+Future<void> MemorySaleQueue::enqueueDurably(const SaleRow& accepted, const StockTake& givenTake) {
   const SaleRow sale = accepted;
-  const Future<void> commit = history_.run([this, sale] { return commitUnderLock(sale); });
+  // The stock moves and its texts are read before the commit is queued, as
+  // a change's are, so commits of levels reach storage in the order the
+  // levels moved.
+  std::optional<StockMoved> moved;
+  if (givenTake) {
+    try {
+      moved = givenTake(*sale);
+    } catch (...) {
+      logger_.debug("sale stock not taken with its receipt: " + errorText(std::current_exception()));
+    }
+  }
+  std::optional<std::vector<std::pair<std::string, std::string>>> stock;
+  if (moved) stock = moved->texts;
+  auto stockStored = std::make_shared<bool>(false);
+  const Future<void> commit =
+      history_.run([this, sale, stock, stockStored] { return commitUnderLock(sale, stock, stockStored); });
   auto failure = co_await settle(commit);
   if (failure) {
     logger_.debug("sale receipt commit failed: " + errorText(failure));
     reloadQuietly();
-    throw StateError(kEnqueueFailed);
   }
+  if (moved && !*stockStored) co_await moveStockBack(*moved);
+  if (failure) throw StateError(kEnqueueFailed);
   notify();
   schedulePersist();
 }
 
-Future<void> MemorySaleQueue::commitUnderLock(const SaleRow& accepted) {
+Future<void> MemorySaleQueue::commitUnderLock(
+    const SaleRow& accepted, const std::optional<std::vector<std::pair<std::string, std::string>>>& givenStock,
+    const std::shared_ptr<bool>& givenStockStored) {
   const SaleRow sale = accepted;
+  const auto stock = givenStock;
+  const std::shared_ptr<bool> stockStored = givenStockStored;
   preferences_.reload();
   const SaleKey key = SaleKey::of(*sale);
   const SaleRowStore::Stored stored = stored_.read(key);
@@ -414,10 +436,15 @@ Future<void> MemorySaleQueue::commitUnderLock(const SaleRow& accepted) {
     co_return;
   }
   // The sale's own row is its durable copy: one commit, nothing to clear
-  // after it.
-  const std::vector<bool> refused = co_await stored_.write({sale}, kStorageNotReady);
+  // after it, and the levels its stock moved go in it.
+  const SaleRow row = stock ? std::make_shared<const Sale>(sale->copyWith({.stockApplied = true})) : sale;
+  std::vector<std::pair<std::string, std::string>> entries{{SaleRowStore::keyFor(key), SaleRowStore::textOf(*row)}};
+  if (stock) entries.insert(entries.end(), stock->begin(), stock->end());
+  const std::vector<bool> refused =
+      co_await deletionGuardedSetStrings(fence_, preferences_, std::move(entries), kStorageNotReady);
   if (refused.at(0)) throw StateError(kStorageNotReady);
-  sales_.set(key, sale);
+  *stockStored = stock.has_value();
+  sales_.set(key, row);
   removals_.erase(key);
 }
 
@@ -589,17 +616,20 @@ Future<SaleRow> MemorySaleQueue::commitChange(const SaleKey& givenKey, const Sal
   reloadQuietly();
   if (const SaleRow* now = sales_.find(key); now && *now == after) sales_.set(key, before);
   notify();
-  if (moved.undo) {
-    // Commits queued after this one may have stored the moved levels: the
-    // levels moved back follow them.
-    const std::vector<std::pair<std::string, std::string>> back = moved.undo();
-    if (!back.empty()) {
-      const Future<void> restored = history_.run([this, back] { return commitTexts(back); });
-      auto restoreFailure = co_await settle(restored);
-      if (restoreFailure) logger_.debug("stock levels moved back not stored: " + errorText(restoreFailure));
-    }
-  }
+  co_await moveStockBack(moved);
   std::rethrow_exception(failure);
+}
+
+// Commits queued after the refused one may have stored the moved levels:
+// the levels moved back follow them.
+Future<void> MemorySaleQueue::moveStockBack(const StockMoved& givenMoved) {
+  const StockMoved moved = givenMoved;
+  if (!moved.undo) co_return;
+  const std::vector<std::pair<std::string, std::string>> back = moved.undo();
+  if (back.empty()) co_return;
+  const Future<void> restored = history_.run([this, back] { return commitTexts(back); });
+  auto restoreFailure = co_await settle(restored);
+  if (restoreFailure) logger_.debug("stock levels moved back not stored: " + errorText(restoreFailure));
 }
 
 // The stored row merged with the change, and the texts alongside, in one

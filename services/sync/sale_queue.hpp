@@ -127,6 +127,16 @@ class MemorySaleQueue : public SaleQueue {
   // Moves the stock of a change of a bill, given the bill as the queue holds
   // it and as changed; called once, only when the change is made.
   using StockMove = std::function<StockMoved(const Sale& before, const Sale& after)>;
+  // The stock a new sale takes off, moved in memory as it is enqueued (the
+  // sale as completed); throws when the stock cannot be taken, and the sale
+  // is then stored without it, for the post-payment stock stage to take.
+  using StockTake = std::function<StockMoved(const Sale& sale)>;
+  // As enqueue, the sale's stock taken off by `take` and its row stored
+  // marked applied with the moved levels, in the sale's own commit: one
+  // commit writes both, and after a kill the sale is stored with its stock
+  // or not at all. A sale found stored already, or not stored, moves its
+  // stock back.
+  Future<void> enqueue(Sale sale, StockTake take);
 
   // Changes. Each notifies the listeners and is persisted.
   // Replaces a stored bill by an edited copy; a bill with a return or a
@@ -198,8 +208,14 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> purgeDemoSeedSales();
   // Coroutines take their arguments by reference and copy them first: g++ 12
   // destroys a by-value argument of a coroutine twice.
-  Future<void> enqueueDurably(const SaleRow& accepted);
-  Future<void> commitUnderLock(const SaleRow& accepted);
+  Future<void> enqueueDurably(const SaleRow& accepted, const StockTake& take);
+  // Stores the new row, marked applied with `stock` alongside when given;
+  // `stockStored` tells whether the stock went with it.
+  Future<void> commitUnderLock(const SaleRow& accepted,
+                               const std::optional<std::vector<std::pair<std::string, std::string>>>& stock,
+                               const std::shared_ptr<bool>& stockStored);
+  // Moves back stock whose commit storage refused, storing the levels so.
+  Future<void> moveStockBack(const StockMoved& moved);
   Future<void> commitStockMark(const SaleRow& marked, const std::vector<std::pair<std::string, std::string>>& rows);
   Future<void> commitStockMarkOnce(const SaleRow& marked, const StockMarkTexts& alongside);
   // Writes the bill's pending row, if any, so that no later write of it can

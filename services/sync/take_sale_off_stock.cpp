@@ -27,4 +27,15 @@ SaleTakenOffStock takeSaleOffCatalogStock(MemorySaleQueue& queue, StockLedger& l
   return taken;
 }
 
+MemorySaleQueue::StockTake newSaleStockTake(StockLedger& ledger, StockLevelStore& levels,
+                                            std::shared_ptr<StockLedger::ChangedIds> changed) {
+  return [&ledger, &levels, changed](const Sale& sale) -> MemorySaleQueue::StockMoved {
+    *changed = ledger.applySale(sale);
+    return {.texts = levels.rowsFor(sale.storeId, *changed, ledger), .undo = [&ledger, &levels, changed, sale] {
+              changed->clear();
+              return levels.rowsFor(sale.storeId, ledger.reverseSale(sale), ledger);
+            }};
+  };
+}
+
 }  // namespace tamberlo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "services/stock_levels/stock_ledger.hpp"
@@ -29,5 +31,12 @@ SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, 
 // catalogue revision is the caller's to move, once for all bills.
 SaleTakenOffStock takeSaleOffCatalogStock(MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
                                           CatalogIndex& index, const Sale& sale);
+
+// Takes a new bill off stock in the commit that stores it
+// (MemorySaleQueue::enqueue with a take): the ledger moves as the bill is
+// enqueued, `changed` then holding the products whose level moved, and
+// moves back, `changed` emptied, when the bill is not stored so.
+MemorySaleQueue::StockTake newSaleStockTake(StockLedger& ledger, StockLevelStore& levels,
+                                            std::shared_ptr<StockLedger::ChangedIds> changed);
 
 }  // namespace tamberlo

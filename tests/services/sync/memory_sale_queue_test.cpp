@@ -5,6 +5,7 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "services/stock_levels/stock_level_store.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -262,6 +263,41 @@ TEST_F(MemorySaleQueueTest, AVoidAnswersOnlyOnceStoredAndAFailedWriteLeavesTheBi
   const auto next = restarted();
   EXPECT_EQ(stored("refused", next.get()).status, SaleStatus::active);
   EXPECT_FALSE(stored("refused", next.get()).cancelReason);
+}
+
+// A new sale's stock goes in the sale's own commit: stored both or neither.
+TEST_F(MemorySaleQueueTest, ASaleEnqueuedWithItsStockIsStoredMarkedWithItsLevelsOrMovesItBack) {
+  const std::string level = StockLevelStore::keyFor(kShop, "p_rice");
+  const auto levelText = [](int stock) {
+    return R"({"storeId":"0891234567","productId":"p_rice","stock":)" + std::to_string(stock) + "}";
+  };
+  int movedBack = 0;
+  const MemorySaleQueue::StockTake take = [&](const Sale&) {
+    return MemorySaleQueue::StockMoved{.texts = {{level, levelText(9)}}, .undo = [&] {
+                                         ++movedBack;
+                                         return StockLevelStore::Texts{{level, levelText(10)}};
+                                       }};
+  };
+
+  settle(queue_->enqueue(sampleSale("kept", kShop), take));
+  const auto afterKill = hydratedQueue();  // no flush: the sale's commit wrote both
+  EXPECT_TRUE(stored("kept", afterKill.get()).stockApplied);
+  EXPECT_EQ(prefs_.getString(level), std::optional<std::string>(levelText(9)));
+  EXPECT_EQ(movedBack, 0);
+
+  prefs_.failWrites(true);
+  EXPECT_THROW(settle(queue_->enqueue(sampleSale("refused", kShop), take)), StateError);
+  EXPECT_EQ(movedBack, 1) << "the ledger moves back when the sale is not stored";
+  EXPECT_FALSE(queue_->get("refused", kShop));
+  prefs_.failWrites(false);
+  EXPECT_EQ(prefs_.getString(level), std::optional<std::string>(levelText(9)));
+
+  const MemorySaleQueue::StockTake failing = [](const Sale&) -> MemorySaleQueue::StockMoved {
+    throw StateError("ledger");
+  };
+  settle(queue_->enqueue(sampleSale("later", kShop), failing));
+  EXPECT_FALSE(stored("later", hydratedQueue().get()).stockApplied) << "stored, for the stock stage to take";
+  EXPECT_EQ(prefs_.getString(level), std::optional<std::string>(levelText(9)));
 }
 
 TEST_F(MemorySaleQueueTest, TheFlagsTheseOperationsSetSurviveARestart) {

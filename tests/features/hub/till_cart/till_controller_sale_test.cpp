@@ -130,6 +130,7 @@ TEST_F(TillSaleTest, ACompletedSaleIsStoredAwardedClearedThankedAndStaged) {
   world.loop.runUntilIdle();
   ASSERT_EQ(state().couponCode, std::optional<std::string>("981234567890"));
 
+  const int64_t revision = hub.catalog.catalogRevisionProvider.value();
   const Sale sale = completed(pay({cash(300)}, 1e-10));
   EXPECT_EQ(sale.storeId, kShop);
   EXPECT_EQ(sale.soldBy, "แก้ว");
@@ -167,15 +168,17 @@ TEST_F(TillSaleTest, ACompletedSaleIsStoredAwardedClearedThankedAndStaged) {
   EXPECT_EQ(shown.message, std::optional<std::string>("ขอบคุณค่ะ"));
   EXPECT_EQ(shown.changeAmount, std::optional<double>(0)) << "not above 1e-9: no change";
 
-  const int64_t revision = hub.catalog.catalogRevisionProvider.value();
-  world.loop.advance(2s);
+  // The stock is off as the sale is stored, in the same commit.
+  EXPECT_TRUE(hub.saleQueueProvider().get(sale.id, kShop)->stockApplied);
   EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_rice"), -1);
   EXPECT_DOUBLE_EQ(hub.catalog.catalogIndexProvider().byId("p_rice")->stock, -1);
   EXPECT_GT(hub.catalog.catalogRevisionProvider.value(), revision);
   EXPECT_EQ(sales.lowStockChecks, (std::vector<Ids>{{"p_egg", "p_rice"}}));
+
+  world.loop.advance(2s);
+  EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_rice"), -1) << "the stock stage takes nothing again";
   ASSERT_EQ(sales.pushed.size(), 1u);
   const SaleRow stored = hub.saleQueueProvider().get(sale.id, kShop);
-  EXPECT_TRUE(stored->stockApplied);
   EXPECT_TRUE(stored->cloudSynced);
   EXPECT_TRUE(stored->receiptPrinted) << "the built-in settings have no slip printer";
   EXPECT_EQ(hub.tillFlashMessageProvider.value(), std::nullopt);
