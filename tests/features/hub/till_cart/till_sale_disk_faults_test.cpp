@@ -90,10 +90,13 @@ TEST_F(TillSaleDiskFaultsTest, ARefusedStoreKeepsTheCartAndTheNextTryIsStoredOnc
     cart().setPaymentOpen(false);
   }
   EXPECT_TRUE(queued().empty());
+  EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_rice"), 0) << "a refused sale takes no stock";
 
   const auto stored = drain(pay({cash(275)}));
   ASSERT_EQ(outcomeOf(stored), "completed");
+  EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_rice"), -2) << "the rice of both tries' scans";
   runFor(3s);
+  EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_rice"), -2) << "taken once";
   EXPECT_EQ(idsOf(storedAfterRestart()), std::multiset<std::string>{stored.get().id});
 }
 
