@@ -21,6 +21,8 @@ std::string fenceKey(const std::string& code) { return std::string(kAccountDelet
 // Texts this long are read on a worker when the fence has a loop: parsing
 // takes about a millisecond for each 100 KB.
 constexpr size_t kLoopScanBytes = 64 * 1024;
+// As many small texts take about as long: each is parsed on its own.
+constexpr size_t kLoopScanTexts = 128;
 
 }  // namespace
 
@@ -77,31 +79,62 @@ bool AccountDeletionLocalFence::scansOffLoop(std::string_view key, const std::st
          shop_keys::holdsShopRows(pref_keys::withCurrentPrefix(key));
 }
 
-Future<std::shared_ptr<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
-                                                                             std::shared_ptr<const std::string> value) {
-  const bool offLoop = scansOffLoop(key, *value);
-  auto scan = [key, value] { return shopScopesOf(key, *value); };
-  std::vector<std::string> scopes;
-  if (offLoop) {
+bool AccountDeletionLocalFence::scansOffLoop(const Texts& entries) const {
+  if (loop_ == nullptr) return false;
+  if (entries.size() >= kLoopScanTexts) return true;
+  return std::any_of(entries.begin(), entries.end(),
+                     [this](const auto& entry) { return scansOffLoop(entry.first, entry.second); });
+}
+
+Future<std::shared_ptr<AccountDeletionLocalFence::CheckedTexts>> AccountDeletionLocalFence::checkedTexts(
+    std::shared_ptr<Texts> givenEntries) {
+  const std::shared_ptr<Texts> entries = givenEntries;
+  auto scan = [entries] {
+    std::vector<std::vector<std::string>> scopes;
+    scopes.reserve(entries->size());
+    for (const auto& [key, value] : *entries) scopes.push_back(shopScopesOf(key, value));
+    return scopes;
+  };
+  std::vector<std::vector<std::string>> scopes;
+  if (scansOffLoop(*entries)) {
     scopes = co_await runInBackground(*loop_, std::move(scan));
   } else {
     scopes = scan();
   }
+  std::set<std::string> codes;
+  for (const auto& scope : scopes) codes.insert(scope.begin(), scope.end());
   std::set<std::string> fencedCodes;
-  for (const std::string& code : scopes) {
+  for (const std::string& code : codes) {
     const bool isFenced = co_await fenced(code);
     if (isFenced) fencedCodes.insert(code);
   }
-  if (fencedCodes.empty()) co_return nullptr;
-  auto strip = [key, value, fencedCodes]() -> std::shared_ptr<std::string> {
-    const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, *value}}, fencedCodes, kCleanupActor);
-    const CleanupPlan::Entry* entry = plan.find(key);
-    if (entry == nullptr) return nullptr;
-    if (!entry->newText) throw AccountDeletionException("store_deleted");
-    return std::make_shared<std::string>(*entry->newText);
-  };
-  if (!offLoop) co_return strip();
-  co_return co_await runInBackground(*loop_, std::move(strip));
+  auto checked = std::make_shared<CheckedTexts>();
+  checked->reserve(entries->size());
+  for (size_t at = 0; at < entries->size(); ++at) {
+    std::set<std::string> itsFenced;
+    for (const std::string& code : scopes[at]) {
+      if (fencedCodes.contains(code)) itsFenced.insert(code);
+    }
+    auto& [key, value] = (*entries)[at];
+    if (itsFenced.empty()) {
+      checked->push_back(std::move(value));
+      continue;
+    }
+    // The text without the fenced shops' rows; none when nothing of it stays.
+    auto strip = [entries, at, itsFenced]() -> std::optional<std::string> {
+      const auto& [key, value] = (*entries)[at];
+      const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, value}}, itsFenced, kCleanupActor);
+      const CleanupPlan::Entry* entry = plan.find(key);
+      if (entry == nullptr) return value;
+      return entry->newText;
+    };
+    if (scansOffLoop(key, value)) {
+      checked->push_back(co_await runInBackground(*loop_, std::move(strip)));
+    } else {
+      checked->push_back(strip());
+    }
+  }
+  co_return checked;
 }
 
 Future<bool> deletionGuardedSetString(AccountDeletionLocalFence& fence, Preferences& preferences, std::string key,

@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/account_deletion_fence_storage.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
@@ -57,25 +59,41 @@ class AccountDeletionLocalFence {
     return chain_.run<T>(std::move(operation));
   }
 
-  // Calls `write` once with the text to store under `key` (the value, or the
-  // value without the fenced shops' rows), or not at all when the fence
-  // refuses; the caller gets what `write` answers.
+  using Texts = std::vector<std::pair<std::string, std::string>>;
+  // The text to store of each entry (the value, or the value without the
+  // fenced shops' rows), none for an entry the fence refuses.
+  using CheckedTexts = std::vector<std::optional<std::string>>;
+
+  // Calls `write` once with the entries' checked texts, all checked in one
+  // step of the chain, so no fence change falls between their checks and
+  // the write; the caller gets what `write` answers. Many or large texts
+  // are read on a worker when the fence has a loop.
+  template <class T>
+  Future<T> guardedTexts(Texts entries, std::function<Future<T>(CheckedTexts)> write) {
+    // Moved, never copied: a shop's text can be tens of megabytes.
+    auto held = std::make_shared<Texts>(std::move(entries));
+    return chain_.run<T>([this, held, write = std::move(write)] {
+      return checkedTexts(held).then(
+          [write](const std::shared_ptr<CheckedTexts>& checked) { return write(std::move(*checked)); });
+    });
+  }
+
+  // As guardedTexts for one text; fails with "store_deleted" when the fence
+  // refuses it.
   template <class T>
   Future<T> guardedText(std::string key, std::string value, std::function<Future<T>(std::string)> write) {
-    // Moved, never copied: a shop's text can be tens of megabytes. Once
-    // read, it is handed on to `write`.
-    auto text = std::make_shared<std::string>(std::move(value));
-    return chain_.run<T>([this, key = std::move(key), text, write = std::move(write)] {
-      return strippedText(key, text).then([write, text](const std::shared_ptr<std::string>& stripped) {
-        return write(stripped ? std::move(*stripped) : std::move(*text));
-      });
+    Texts entry;
+    entry.emplace_back(std::move(key), std::move(value));
+    return guardedTexts<T>(std::move(entry), [write = std::move(write)](CheckedTexts checked) {
+      if (!checked.front()) throw AccountDeletionException("store_deleted");
+      return write(std::move(*checked.front()));
     });
   }
 
  private:
   Future<bool> fenced(std::string storeId);
-  // The value without the fenced shops' rows; null when it stays as it is.
-  Future<std::shared_ptr<std::string>> strippedText(std::string key, std::shared_ptr<const std::string> value);
+  Future<std::shared_ptr<CheckedTexts>> checkedTexts(std::shared_ptr<Texts> entries);
+  bool scansOffLoop(const Texts& entries) const;
   bool scansOffLoop(std::string_view key, const std::string& value) const;
   Future<void> installNow(std::vector<std::string> storeIds);
 

@@ -288,5 +288,27 @@ TEST_F(LargeValueFenceTest, AFencedShopsLargeRecordAndAnUnreadableListAreNotWrit
   EXPECT_TRUE(prefs_.keys().empty());
 }
 
+// Many small texts, as an import writes, are read on a worker in one step
+// of the chain; the fenced shop's record among them is refused, and a list
+// loses only its rows.
+TEST_F(LargeValueFenceTest, ManyTextsAreCheckedTogetherAndOnlyTheFencedShopsAreKeptOut) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 300; ++i) {
+    entries.emplace_back("tamberlo_sale_row_v1_open_" + std::to_string(i),
+                         R"({"id":"s_)" + std::to_string(i) + R"(","storeId":"0612345678"})");
+  }
+  entries.emplace_back("tamberlo_sale_row_v1_fenced", R"({"id":"s_x","storeId":"0891234567"})");
+  entries.emplace_back("tamberlo_members_v1", R"([{"storeId":"0891234567"},{"storeId":"0612345678"}])");
+  const Future<std::vector<bool>> written = deletionGuardedSetStrings(largeFence_, prefs_, entries, "not stored");
+  loop_.runUntil([&written] { return written.isDone(); }, std::chrono::seconds(30));
+  ASSERT_FALSE(written.hasError()) << failureOf(written);
+  std::vector<bool> refused(entries.size(), false);
+  refused[300] = true;
+  EXPECT_EQ(written.get(), refused);
+  EXPECT_EQ(prefs_.getString("tamberlo_sale_row_v1_open_299"), entries[299].second);
+  EXPECT_FALSE(prefs_.containsKey("tamberlo_sale_row_v1_fenced"));
+  EXPECT_EQ(prefs_.getString("tamberlo_members_v1"), R"([{"storeId":"0612345678"}])");
+}
+
 }  // namespace
 }  // namespace tamberlo
