@@ -71,7 +71,11 @@ class PaymentSettingsStorageTest : public ::testing::Test {
                                                    .isCurrentOwner = settingChecksOver(w.hub).isCurrentOwner,
                                                    .persistShopSettings = persist,
                                                    .merchantQrs = merchantQrs,
-                                                   .pictures = paymentQrs})}));
+                                                   .pictures = paymentQrs}),
+         .edcSave = EdcSettingsSaveService({.session = w.hub.sessionProvider,
+                                            .settings = w.hub.shopSettingsProvider,
+                                            .persistShopSettings = persist,
+                                            .store = terminals.settings})}));
     pump();
     return page;
   }
