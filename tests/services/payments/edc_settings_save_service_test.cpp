@@ -113,17 +113,14 @@ TEST_F(EdcSettingsSaveServiceTest, WhatStopsASaveAndWhatItHasWrittenByThen) {
     bool stored;
   };
   const std::vector<Case> cases = {
-      {"no shop id",
-       [](EdcSaveRig&, EdcSettingsSaveRequest& r) { r.opening->storeId = "  "; },
-       EdcOutcome::noShop, EdcSettingsSaveService::kNoShop, false},
+      {"no shop id", [](EdcSaveRig&, EdcSettingsSaveRequest& r) { r.opening->storeId = "  "; }, EdcOutcome::noShop,
+       EdcSettingsSaveService::kNoShop, false},
       {"another user signed in",
-       [](EdcSaveRig& t, EdcSettingsSaveRequest&) { t.session.set(edcSaveSession("st_other")); },
-       EdcOutcome::dropped, "", true},
-      {"signed out",
-       [](EdcSaveRig& t, EdcSettingsSaveRequest&) { t.session.set(std::nullopt); },
-       EdcOutcome::dropped, "", true},
-      {"the panel went",
-       [](EdcSaveRig&, EdcSettingsSaveRequest& r) { r.stillShown = [] { return false; }; },
+       [](EdcSaveRig& t, EdcSettingsSaveRequest&) { t.session.set(edcSaveSession("st_other")); }, EdcOutcome::dropped,
+       "", true},
+      {"signed out", [](EdcSaveRig& t, EdcSettingsSaveRequest&) { t.session.set(std::nullopt); }, EdcOutcome::dropped,
+       "", true},
+      {"the panel went", [](EdcSaveRig&, EdcSettingsSaveRequest& r) { r.stillShown = [] { return false; }; },
        EdcOutcome::dropped, "", true},
   };
   for (const Case& c : cases) {
