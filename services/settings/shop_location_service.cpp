@@ -42,7 +42,7 @@ Future<ShopLocationResult> storeShopRates(ShopLocationService::Parts parts, Shop
                                           DeliveryMapSettings draft) {
   const ShopSettings shop = parts.settings.value();
   const DeliveryMapSettings loaded = request.rates();
-  DeliveryMapSettings record = std::move(draft);
+  DeliveryMapSettings record = draft;
   record.shopLat = shop.shopLat ? shop.shopLat : loaded.shopLat;
   record.shopLng = shop.shopLng ? shop.shopLng : loaded.shopLng;
   std::exception_ptr failure;
@@ -56,7 +56,7 @@ Future<ShopLocationResult> storeShopRates(ShopLocationService::Parts parts, Shop
     co_return ShopLocationResult{.outcome = LocationOutcome::refused, .message = ShopLocationService::kRatesNotStored};
   }
   std::string told = "บันทึกเรทค่าส่งแล้ว · กม.ละ " + formatSettingsNumber(record.perKm) + " บาท · ซิงค์ไปทุกเครื่อง";
-  co_return ShopLocationResult{.message = std::move(told), .rates = std::move(record)};
+  co_return ShopLocationResult{.message = std::move(told), .rates = record};
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ Future<ShopLocationResult> ShopLocationService::storePoint(ShopLocationRequest r
 
 Future<ShopLocationResult> ShopLocationService::storeRates(ShopLocationRequest request,
                                                            DeliveryMapSettings draft) const {
-  return storeShopRates(parts_, std::move(request), std::move(draft));
+  return storeShopRates(parts_, std::move(request), draft);
 }
 
 }  // namespace tamberlo
