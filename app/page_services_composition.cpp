@@ -131,6 +131,10 @@ PaymentSettingsServices PageServicesComposition::paymentSettingsServices(std::fu
                                                     .persistShopSettings = persist,
                                                     .merchantQrs = parts_.merchantQrs,
                                                     .pictures = parts_.paymentQrs}),
+          .edcSave = EdcSettingsSaveService({.session = parts_.hub.sessionProvider,
+                                             .settings = parts_.hub.shopSettingsProvider,
+                                             .persistShopSettings = persist,
+                                             .store = parts_.edcSettings}),
           .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
           .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
           .back = std::move(back)};

@@ -203,33 +203,47 @@ void WorkspacePageComposition::registerPeopleAndSettingsPages(AppRouter& router,
   });
   const ShopSecurityStores securityStores{
       .accounts = parts_.auth.accounts(), .passwords = parts_.shopPassword, .sessions = parts_.sessions};
-  registerShopSettingsPages(pages, base,
-                            {.security = [this, securityStores]() -> ShopSecurityServices {
-                               return {.shared = parts_.hub,
-                                       .isShopOwner = parts_.hub.isShopOwnerProvider(),
-                                       .staff = parts_.hub.staffStoreProvider(),
-                                       .checks = settingChecksOver(parts_.hub),
-                                       .scheduler = parts_.scheduler,
-                                       .clock = parts_.clock,
-                                       .accounts = parts_.auth.accounts(),
-                                       .passwords = parts_.shopPassword,
-                                       .sessions = parts_.sessions,
-                                       .social = parts_.auth.social(),
-                                       .notifications = parts_.hub.systemNotificationServiceProvider(),
-                                       .totp = ShopTotpService(securityStores),
-                                       .passwordChange = ShopPasswordChangeService(securityStores)};
-                             },
-                             .codec = parts_.auth.photoCodec(),
-                             .delivery = parts_.shopSettings.delivery(),
-                             .couriers = parts_.auth.couriers(),
-                             .location = parts_.location,
-                             .mapTiles = parts_.mapTiles,
-                             .urls = parts_.urls,
-                             .onlineOrders = parts_.onlineOrders,
-                             .checks = settingChecksOver(parts_.hub),
-                             .isShopOwner = hubPart<&ShopServicesComposition::isShopOwnerProvider>(parts_.hub),
-                             .display = hubPart<&ShopServicesComposition::customerDisplayBridgeProvider>(parts_.hub),
-                             .logger = parts_.hub.logger()});
+  registerShopSettingsPages(
+      pages, base,
+      {.security = [this, securityStores]() -> ShopSecurityServices {
+         return {.shared = parts_.hub,
+                 .isShopOwner = parts_.hub.isShopOwnerProvider(),
+                 .staff = parts_.hub.staffStoreProvider(),
+                 .checks = settingChecksOver(parts_.hub),
+                 .scheduler = parts_.scheduler,
+                 .clock = parts_.clock,
+                 .accounts = parts_.auth.accounts(),
+                 .passwords = parts_.shopPassword,
+                 .sessions = parts_.sessions,
+                 .social = parts_.auth.social(),
+                 .notifications = parts_.hub.systemNotificationServiceProvider(),
+                 .totp = ShopTotpService(securityStores),
+                 .passwordChange = ShopPasswordChangeService(securityStores)};
+       },
+       .codec = parts_.auth.photoCodec(),
+       .delivery = parts_.shopSettings.delivery(),
+       .shopLocation =
+           [this] {
+             return ShopLocationService({.session = parts_.hub.sessionProvider,
+                                         .settings = parts_.hub.shopSettingsProvider,
+                                         .isCurrentOwner = settingChecksOver(parts_.hub).isCurrentOwner,
+                                         .persistShopSettings =
+                                             [this](ShopSettings next) {
+                                               return parts_.shopSettings.hydration().persistShopSettings(
+                                                   std::move(next));
+                                             },
+                                         .delivery = parts_.shopSettings.delivery(),
+                                         .logger = parts_.hub.logger()});
+           },
+       .couriers = parts_.auth.couriers(),
+       .location = parts_.location,
+       .mapTiles = parts_.mapTiles,
+       .urls = parts_.urls,
+       .onlineOrders = parts_.onlineOrders,
+       .checks = settingChecksOver(parts_.hub),
+       .isShopOwner = hubPart<&ShopServicesComposition::isShopOwnerProvider>(parts_.hub),
+       .display = hubPart<&ShopServicesComposition::customerDisplayBridgeProvider>(parts_.hub),
+       .logger = parts_.hub.logger()});
 }
 
 }  // namespace tamberlo

@@ -37,6 +37,8 @@ struct EdcTerminalConfig {
   static EdcTerminalConfig fromJson(const nlohmann::ordered_json& json);
   nlohmann::ordered_json toJson() const;
   EdcTerminalConfig copyWith(const Patch& patch) const;
+  // The till offers its channel: a terminal in test mode closes no real bill.
+  bool channelOn() const { return enabled && !demoMode; }
 
   bool operator==(const EdcTerminalConfig&) const = default;
 };

@@ -10,6 +10,7 @@
 #include "platform/async/future.hpp"
 #include "platform/codec/bytes.hpp"
 #include "platform/state/state_holder.hpp"
+#include "services/settings/payment_channel_answer.hpp"
 
 namespace tamberlo {
 
@@ -77,6 +78,8 @@ class PaymentChannelSaveService {
   static constexpr const char* kPictureNotStored = "บันทึกรูป QR ในเครื่องไม่สำเร็จ กรุณาลองใหม่";
   static constexpr const char* kSettingsNotStored = "บันทึกข้อมูลร้านไม่สำเร็จ กรุณาลองใหม่";
   static constexpr const char* kDeviceNotStored = "บันทึกในเครื่องไม่สำเร็จ กรุณาลองใหม่";
+  static constexpr const char* kOwnerChannelsFixed = "ใช้ข้อมูลช่องทางรับเงินที่เจ้าของร้านตั้งค่า พนักงานเปลี่ยนไม่ได้";
+  static constexpr const char* kTransferRestored = "กู้คืนเงินโอนแล้ว — อัพโหลด / เปลี่ยนรูป QR ได้";
 
   struct Parts {
     const StateHolder<std::optional<StoreSession>>& session;
@@ -93,6 +96,11 @@ class PaymentChannelSaveService {
 
   // Never fails.
   Future<PaymentChannelSaveResult> save(PaymentChannelSaveRequest request) const;
+  // Applies the editor's answer to the list: a built-in channel is reset
+  // rather than removed, another one's device QR goes before it leaves the
+  // list, and a restored transfer channel keeps the editor's picture. A
+  // failed device write is thrown on.
+  Future<PaymentChannelAnswerResult> applyAnswer(PaymentChannelAnswerRequest request) const;
 
  private:
   Parts parts_;

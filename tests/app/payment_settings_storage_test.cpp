@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/hub_page_parts.hpp"
@@ -71,7 +72,11 @@ class PaymentSettingsStorageTest : public ::testing::Test {
                                                    .isCurrentOwner = settingChecksOver(w.hub).isCurrentOwner,
                                                    .persistShopSettings = persist,
                                                    .merchantQrs = merchantQrs,
-                                                   .pictures = paymentQrs})}));
+                                                   .pictures = paymentQrs}),
+         .edcSave = EdcSettingsSaveService({.session = w.hub.sessionProvider,
+                                            .settings = w.hub.shopSettingsProvider,
+                                            .persistShopSettings = persist,
+                                            .store = terminals.settings})}));
     pump();
     return page;
   }

@@ -106,6 +106,11 @@ class PaymentSettingsWorld {
                  .persistShopSettings = [this](ShopSettings next) { return persist(std::move(next)); },
                  .merchantQrs = merchantQrs,
                  .pictures = paymentQrs}),
+            .edcSave = EdcSettingsSaveService(
+                {.session = hub.sessionProvider,
+                 .settings = hub.shopSettingsProvider,
+                 .persistShopSettings = [this](ShopSettings next) { return persist(std::move(next)); },
+                 .store = terminals.settings}),
             .beamSignUpUrl = "https://beam.example/sign-up",
             .copyText = [this](const std::string& text) { copied.push_back(text); },
             .back = [this] { ++backs; }};

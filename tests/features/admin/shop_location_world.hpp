@@ -63,12 +63,17 @@ struct ShopLocationWorld {
             .location = location,
             .shopLocationMapTilesProvider = tiles,
             .urls = urls,
-            .persistShopSettings =
-                [this](ShopSettings next) {
-                  persisted.push_back(next);
-                  if (persistAnswer) share.hub.shopSettingsProvider.set(next);
-                  return Future<bool>::value(persistAnswer);
-                },
+            .locationSave = ShopLocationService({.session = share.hub.sessionProvider,
+                                                 .settings = share.hub.shopSettingsProvider,
+                                                 .isCurrentOwner = settingChecksOver(share.hub).isCurrentOwner,
+                                                 .persistShopSettings =
+                                                     [this](ShopSettings next) {
+                                                       persisted.push_back(next);
+                                                       if (persistAnswer) share.hub.shopSettingsProvider.set(next);
+                                                       return Future<bool>::value(persistAnswer);
+                                                     },
+                                                 .delivery = delivery,
+                                                 .logger = share.hub.logger()}),
             .leave = [] {}};
   }
   SettingsLocationPage* open() {

@@ -17,12 +17,6 @@
 #include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
-namespace {
-
-bool desiredChannelFlag(const EdcTerminalConfig& config) { return config.enabled && !config.demoMode; }
-
-}  // namespace
-
 EdcSettingsPanel::EdcSettingsPanel(PaymentSettingsServices& services, Builder builder,
                                    std::function<void(ChannelFlags)> onChannelFlags, QWidget* parent)
     : QWidget(parent),
@@ -71,7 +65,7 @@ void EdcSettingsPanel::showContent() {
 
 void EdcSettingsPanel::notifyChannelFlags() {
   ChannelFlags flags;
-  for (EdcProvider provider : kEdcProviders) flags[edcChannelId(provider)] = desiredChannelFlag(configs_.at(provider));
+  for (EdcProvider provider : kEdcProviders) flags[edcChannelId(provider)] = configs_.at(provider).channelOn();
   if (onChannelFlags_) onChannelFlags_(std::move(flags));
 }
 
@@ -136,50 +130,20 @@ void EdcSettingsPanel::applyEdit(EdcTerminalConfig config, QWidget* editor) {
 
 Future<bool> EdcSettingsPanel::save(bool toast) {
   if (loading_ || saving_ || !sameActor()) co_return false;
-  if (trimWhitespace(storeId_).empty()) {
-    if (toast) settingsNotice(this, "ยังไม่ได้เข้าสู่ระบบร้าน");
-    co_return false;
-  }
   saving_ = true;
   QPointer<EdcSettingsPanel> self(this);
+  std::optional<EdcSettingsSaveResult> result;
   try {
-    co_await services_.edcSettings.saveAll(configs_, storeId_);
-    if (!self || !self->sameActor()) {
-      if (self) self->saving_ = false;
-      co_return false;
-    }
-    co_await self->syncPaymentChannels();
-    if (self && toast) settingsNotice(self, "บันทึกการตั้งค่า EDC ของร้านแล้ว");
+    result = co_await services_.edcSave.save(
+        {.opening = openedSession_, .configs = configs_, .stillShown = [self] { return !self.isNull(); }});
   } catch (...) {
     if (self) self->saving_ = false;
     throw;
   }
   if (self) self->saving_ = false;
-  co_return true;
-}
-
-Future<void> EdcSettingsPanel::syncPaymentChannels() {
-  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
-  std::vector<PaymentChannel> channels = settings.paymentChannels;
-  bool changed = false;
-  for (EdcProvider provider : kEdcProviders) {
-    const std::string id = edcChannelId(provider);
-    const bool desired = desiredChannelFlag(configs_.at(provider));
-    auto found = std::find_if(channels.begin(), channels.end(), [&id](const PaymentChannel& c) { return c.id == id; });
-    if (found == channels.end()) {
-      PaymentChannel builtin = *PaymentChannel::builtinById(id);
-      builtin.enabled = desired;
-      channels.push_back(std::move(builtin));
-      changed = true;
-    } else if (found->enabled != desired) {
-      found->enabled = desired;
-      changed = true;
-    }
-  }
-  if (!changed) co_return;
-  ShopSettings next = settings;
-  next.paymentChannels = PaymentChannel::ensureBuiltins(channels);
-  co_await services_.persistShopSettings(std::move(next));
+  if (self && toast && result->outcome != EdcSettingsSaveResult::Outcome::dropped)
+    settingsNotice(self, result->saved() ? QString("บันทึกการตั้งค่า EDC ของร้านแล้ว") : qs(result->message));
+  co_return result->saved();
 }
 
 }  // namespace tamberlo

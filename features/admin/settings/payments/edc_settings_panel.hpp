@@ -44,7 +44,6 @@ class EdcSettingsPanel : public QWidget {
   bool sameActor() const;
   void notifyChannelFlags();
   void showContent();
-  Future<void> syncPaymentChannels();
   void applyEdit(EdcTerminalConfig config, QWidget* editor);
 
   PaymentSettingsServices& services_;

@@ -13,15 +13,12 @@
 #include <algorithm>
 
 #include "core/demo_shop.hpp"
-#include "domain/models/common/record_text.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
 #include "features/admin/settings/payments/promptpay_settings_panel.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/payments/box_bill_payment_qr.hpp"
 #include "services/payments/paotang_bill_payment_qr.hpp"
-#include "services/settings/device_merchant_qr_store.hpp"
-#include "services/settings/device_payment_qr_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -37,7 +34,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr const char* kOwnerChannelNotice = "ใช้ข้อมูลช่องทางรับเงินที่เจ้าของร้านตั้งค่า พนักงานเปลี่ยนไม่ได้";
+constexpr const char* kOwnerChannelNotice = PaymentChannelSaveService::kOwnerChannelsFixed;
 
 bool isPromptPayChannel(const PaymentChannel& channel) {
   return channel.id == "promptpay" || channel.kind == PaymentChannelKind::promptPay;
@@ -347,59 +344,18 @@ Future<void> PaymentChannelsCard::edit(std::optional<PaymentChannel> channel) {
 Future<void> PaymentChannelsCard::apply(std::optional<PaymentChannel> channel, PaymentChannelEditorAnswer answer,
                                         std::string storeId) {
   QPointer<PaymentChannelsCard> self(this);
-  if (!answer.save) {
-    if (!channel) co_return;
-    if (const auto builtin = PaymentChannel::builtinById(channel->id)) {
-      std::vector<PaymentChannel> next = channels_;
-      auto found = std::find_if(next.begin(), next.end(), [&](const PaymentChannel& c) { return c.id == builtin->id; });
-      if (found != next.end()) {
-        *found = *builtin;
-      } else {
-        next.push_back(*builtin);
-      }
-      callbacks_.onChanged(std::move(next));
-      settingsNotice(this, "ช่องทาง " + qs(builtin->name) + " เป็นค่าเริ่มต้น · ลบไม่ได้");
-      co_return;
-    }
-    std::vector<PaymentChannel> next = channels_;
-    std::erase_if(next, [&](const PaymentChannel& c) { return c.id == channel->id; });
-    // The channel stays listed unless its device QR data is gone first.
-    co_await services_.merchantQrs.save(channel->id, "", storeId);
-    if (self) self->callbacks_.onChanged(std::move(next));
-    co_return;
-  }
-  const std::string name = trimWhitespace(answer.channel.name);
-  if (name.empty()) co_return;
-  if (!channel) {
-    const bool hasTransfer =
-        std::any_of(channels_.begin(), channels_.end(), [](const PaymentChannel& c) { return c.id == "transfer"; });
-    const std::string& icon = answer.channel.iconKey;
-    const bool transfer = !hasTransfer && (name == "เงินโอน" || icon == "bank" || icon == "transfer");
-    PaymentChannel added =
-        transfer ? PaymentChannel{.id = "transfer", .name = "เงินโอน", .iconKey = "bank"}
-                 : PaymentChannel{.id = answer.channel.id, .name = name, .iconKey = icon, .kind = answer.channel.kind};
-    added.enabled = answer.channel.enabled;
-    std::vector<PaymentChannel> next = channels_;
-    next.push_back(added);
-    if (!allowDraft(next)) co_return;
-    callbacks_.onChanged(std::move(next));
-    if (!transfer) co_return;
-    if (answer.picture) co_await services_.paymentQrs.save(answer.channel.id, *answer.picture, storeId);
-    if (self) settingsNotice(self, "กู้คืนเงินโอนแล้ว — อัพโหลด / เปลี่ยนรูป QR ได้");
-    co_return;
-  }
-  std::vector<PaymentChannel> next = channels_;
-  for (PaymentChannel& entry : next) {
-    if (entry.id != channel->id) continue;
-    const bool keepsPayload = entry.isTrueMoneyBox() || entry.isLinePayBox() || entry.isPaotang();
-    entry = PaymentChannel{.id = entry.id,
-                           .name = name,
-                           .iconKey = answer.channel.iconKey,
-                           .kind = answer.channel.kind,
-                           .enabled = answer.channel.enabled,
-                           .qrPayload = keepsPayload ? answer.channel.qrPayload : std::string()};
-  }
-  callbacks_.onChanged(std::move(next));
+  const PaymentChannelAnswerResult result =
+      co_await services_.channelSave.applyAnswer({.channels = channels_,
+                                                  .original = std::move(channel),
+                                                  .save = answer.save,
+                                                  .edited = std::move(answer.channel),
+                                                  .picture = std::move(answer.picture),
+                                                  .storeId = std::move(storeId),
+                                                  .owner = services_.isShopOwner.value(),
+                                                  .handOn = [self](std::vector<PaymentChannel> next) {
+                                                    if (self) self->callbacks_.onChanged(std::move(next));
+                                                  }});
+  if (self && !result.notice.empty()) settingsNotice(self, qs(result.notice));
 }
 
 }  // namespace tamberlo

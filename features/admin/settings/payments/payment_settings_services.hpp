@@ -10,6 +10,7 @@
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
+#include "services/payments/edc_settings_save_service.hpp"
 #include "services/settings/payment_channel_save_service.hpp"
 
 namespace tamberlo {
@@ -36,6 +37,7 @@ struct PaymentSettingsServices {
   ImagePicker& imagePicker;
   ProductImageCodec& imageCodec;
   PaymentChannelSaveService channelSave;
+  EdcSettingsSaveService edcSave;
   // The provider's merchant sign-up page, copied by the onboarding panel.
   std::string beamSignUpUrl;
   // Puts text on the clipboard.

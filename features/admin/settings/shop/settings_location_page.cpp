@@ -214,11 +214,6 @@ void SettingsLocationPage::layOutFields() {
   for (int c = 0; c < 2; ++c) fieldGrid_->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
-std::function<bool()> SettingsLocationPage::authorize() const {
-  std::weak_ptr<bool> alive = alive_;
-  return [this, alive] { return alive.lock() && services_.checks.isCurrentOwner(session_); };
-}
-
 Future<void> SettingsLocationPage::loadRates() {
   if (!services_.checks.isCurrentOwner(session_)) co_return;
   std::weak_ptr<bool> alive = alive_;
@@ -255,36 +250,19 @@ QString SettingsLocationPage::previewText() const {
   return lines.join('\n');
 }
 
-std::string SettingsLocationPage::saveStoreId(const ShopSettings& shop) const {
-  const auto& session = services_.shared.sessionProvider.value();
-  return session ? session->storeId : shop.storeId;
-}
-
 Future<void> SettingsLocationPage::saveRates() {
   if (!shown() || saving_ || !services_.checks.allowOwner(this, session_)) co_return;
   std::weak_ptr<bool> alive = alive_;
   saving_ = true;
   refresh();
-  const ShopSettings shop = services_.shared.shopSettingsProvider.value();
-  DeliveryMapSettings record = draftRates();
-  record.shopLat = shop.shopLat ? shop.shopLat : rates_.shopLat;
-  record.shopLng = shop.shopLng ? shop.shopLng : rates_.shopLng;
-  std::exception_ptr failure;
-  try {
-    Future<void> saved = services_.delivery.save(record, authorize(), saveStoreId(shop));
-    co_await saved;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Future<ShopLocationResult> saved = services_.locationSave.storeRates(locationRequest(), draftRates());
+  const ShopLocationResult result = co_await saved;
   if (!alive.lock()) co_return;
-  if (failure) {
-    services_.logger.debug("save delivery rates failed: " + errorText(failure));
-    settingsNotice(this, "บันทึกเรทค่าส่งไม่สำเร็จ — ลองใหม่");
-  } else {
-    rates_ = record;
+  if (result.stored()) {
+    rates_ = result.rates;
     applyRatesToFields();
-    settingsNotice(this, "บันทึกเรทค่าส่งแล้ว · กม.ละ " + locationNum(record.perKm) + " บาท · ซิงค์ไปทุกเครื่อง");
   }
+  settingsNotice(this, qs(result.message));
   saving_ = false;
   refresh();
 }
@@ -373,22 +351,17 @@ Future<void> SettingsLocationPage::persistLocation(GeoPoint point) {
   if (!shown() || !services_.checks.allowOwner(this, session_)) co_return;
   if (!isShopLocationPoint(point)) co_return;
   std::weak_ptr<bool> alive = alive_;
-  const ShopSettings next =
-      services_.shared.shopSettingsProvider.value().copyWith({.shopLat = point.lat, .shopLng = point.lng});
-  Future<bool> persisted = services_.persistShopSettings(next);
-  const bool saved = co_await persisted;
-  if (!alive.lock() || !services_.checks.isCurrentOwner(session_)) co_return;
-  if (!saved) {
-    settingsNotice(this, "บันทึกตำแหน่งไม่สำเร็จ — ลองใหม่อีกครั้ง");
-    co_return;
-  }
-  // The rates as last loaded or saved, not what the fields hold now.
-  const DeliveryMapSettings rates = rates_.copyWith({.shopLat = point.lat, .shopLng = point.lng});
-  Future<void> stored = services_.delivery.save(rates, authorize(), saveStoreId(next));
-  co_await stored;
-  if (!alive.lock()) co_return;
-  rates_ = rates;
-  settingsNotice(this, "บันทึกตำแหน่งร้านในตั้งค่าแล้ว");
+  Future<ShopLocationResult> stored = services_.locationSave.storePoint(locationRequest(), point.lat, point.lng);
+  const ShopLocationResult result = co_await stored;
+  if (!alive.lock() || result.outcome == ShopLocationResult::Outcome::dropped) co_return;
+  if (result.stored()) rates_ = result.rates;
+  settingsNotice(this, qs(result.message));
+}
+
+ShopLocationRequest SettingsLocationPage::locationRequest() const {
+  std::weak_ptr<bool> alive = alive_;
+  // The rates are read only while the page is shown.
+  return {.opening = session_, .stillShown = [alive] { return !alive.expired(); }, .rates = [this] { return rates_; }};
 }
 
 void SettingsLocationPage::refresh() {

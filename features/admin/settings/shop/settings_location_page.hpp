@@ -12,6 +12,7 @@
 #include "features/hub/setting_checks.hpp"
 #include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
+#include "services/settings/shop_location_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QBoxLayout;
@@ -40,7 +41,7 @@ struct SettingsLocationPageServices {
   DeviceLocation& location;
   const ShopLocationMapTiles& shopLocationMapTilesProvider;
   UrlLauncher& urls;
-  std::function<Future<bool>(ShopSettings)> persistShopSettings;
+  ShopLocationService locationSave;
   std::function<void()> leave;
 };
 
@@ -77,8 +78,7 @@ class SettingsLocationPage : public PosWorkspace {
   QWidget* buildRatesCard();
   Future<void> loadRates();
   Future<void> persistLocation(GeoPoint point);
-  std::string saveStoreId(const ShopSettings& shop) const;
-  std::function<bool()> authorize() const;
+  ShopLocationRequest locationRequest() const;
   bool shown() const { return *alive_; }
   void applyRatesToFields();
   // Two fields, and the two location buttons, to a row on a wide card.

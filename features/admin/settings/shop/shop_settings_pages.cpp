@@ -53,7 +53,7 @@ void registerShopSettingsPages(WorkspacePageRegistry& pages, const BackOfficePag
            go("/admin");
          }});
   });
-  pages.use(WorkspacePage::settingsLocationPage, [base, sources, persist](const RouteMatch&, auto go) -> QWidget* {
+  pages.use(WorkspacePage::settingsLocationPage, [base, sources](const RouteMatch&, auto go) -> QWidget* {
     if (base.inDemoShop()) return new DemoRestrictedPage("ตำแหน่งร้านและแผนที่จริง");
     return new SettingsLocationPage({.shared = base.shared,
                                      .isShopOwner = sources.isShopOwner(),
@@ -64,7 +64,7 @@ void registerShopSettingsPages(WorkspacePageRegistry& pages, const BackOfficePag
                                      .location = sources.location,
                                      .shopLocationMapTilesProvider = sources.mapTiles,
                                      .urls = sources.urls,
-                                     .persistShopSettings = persist,
+                                     .locationSave = sources.shopLocation(),
                                      .leave = [go] { go("/admin"); }});
   });
   pages.use(WorkspacePage::onlineOrderSettingsPage, [base, sources, persist](const RouteMatch&, auto go) -> QWidget* {

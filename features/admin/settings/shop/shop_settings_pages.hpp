@@ -14,6 +14,7 @@
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/delivery_courier_store.hpp"
 #include "services/settings/delivery_settings_store.hpp"
+#include "services/settings/shop_location_service.hpp"
 #include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
@@ -25,6 +26,8 @@ struct ShopSettingsPageSources {
   // The shop logo's pictures.
   ProductImageCodec& codec;
   DeliverySettingsStore& delivery;
+  // Made when the location page opens.
+  std::function<ShopLocationService()> shopLocation;
   DeliveryCourierStore& couriers;
   DeviceLocation& location;
   const ShopLocationMapTiles& mapTiles;

@@ -50,6 +50,10 @@ class PaySheetSettingsTest : public ::testing::Test {
                                                       .persistShopSettings = persist,
                                                       .merchantQrs = w.merchantQrs,
                                                       .pictures = w.paymentQrs}),
+            .edcSave = EdcSettingsSaveService({.session = w.hub.sessionProvider,
+                                               .settings = w.hub.shopSettingsProvider,
+                                               .persistShopSettings = persist,
+                                               .store = w.card.settings}),
             .back = [this] { w.harness.navigator().maybePop(); }};
   }
   SettingsPaymentsPage* settingsPage() {
