@@ -39,7 +39,7 @@ struct BasicBenchTill {
         fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
-        fence(fenceStorage, scope),
+        fence(fenceStorage, scope, loop),
         retry(loop, logger, scope, [] { return 0.0; }),
         listSync(CloudSyncServices{.cloud = client.kit(),
                                    .app = app,
