@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/demo_shop.hpp"
-#include "platform/log/memory_logger.hpp"
-#include "platform/storage/memory_preferences.hpp"
-#include "services/settings/device_merchant_qr_store.hpp"
-#include "services/settings/device_payment_qr_store.hpp"
 #include "services/settings/payment_channel_save_service.hpp"
-#include "tests/support/open_fence.hpp"
+#include "tests/services/settings/channel_save_world.hpp"
 
 namespace tamberlo::testing {
 namespace {
 
 constexpr const char* kAnswerShop = "shop_answer";
-constexpr const char* kAnswerKeptPayload =
-    "00020101021229370016A000000677010111011300668976543215303764540550.005802TH6304CA13";
 
 std::vector<std::string> idsOf(const std::vector<PaymentChannel>& channels) {
   std::vector<std::string> ids;
@@ -25,7 +19,7 @@ std::vector<std::string> idsOf(const std::vector<PaymentChannel>& channels) {
 
 // The answer applied over this device's QR stores; each list handed on is
 // kept with what the device held for its channel at that moment.
-class PaymentChannelAnswerTest : public ::testing::Test {
+class PaymentChannelAnswerTest : public ::testing::Test, public ChannelSaveWorld {
  public:
   PaymentChannelSaveService service() {
     return PaymentChannelSaveService({.session = session,
@@ -57,13 +51,6 @@ class PaymentChannelAnswerTest : public ::testing::Test {
     return future.get();
   }
 
-  MemoryPreferences preferences;
-  OpenFence open;
-  MemoryLogger logger;
-  DevicePaymentQrStore pictures{preferences, open.fence, logger};
-  DeviceMerchantQrStore merchantQrs{preferences, open.fence, pictures};
-  StateHolder<std::optional<StoreSession>> session;
-  StateHolder<ShopSettings> settings;
   PaymentChannel custom{.id = "pay_1", .name = "กสิกร", .iconKey = "bank"};
   std::vector<PaymentChannel> listed = {*PaymentChannel::builtinById("cash"), custom};
   std::vector<std::vector<PaymentChannel>> handed;
@@ -72,7 +59,7 @@ class PaymentChannelAnswerTest : public ::testing::Test {
 };
 
 TEST_F(PaymentChannelAnswerTest, ARemovedChannelLeavesTheListOnlyOnceItsDeviceQrIsGone) {
-  settle(merchantQrs.save("pay_1", kAnswerKeptPayload, kAnswerShop));
+  settle(merchantQrs.save("pay_1", kKeptQrPayload, kAnswerShop));
   EXPECT_EQ(apply(answer(custom, false)).notice, "");
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(idsOf(handed[0]), std::vector<std::string>{"cash"});
@@ -166,13 +153,13 @@ TEST_F(PaymentChannelAnswerTest, AnEditedChannelKeepsItsPayloadOnlyWhenItIsAMerc
     PaymentChannel edited = original;
     edited.name = " ชื่อใหม่ ";
     edited.enabled = false;
-    edited.qrPayload = kAnswerKeptPayload;
+    edited.qrPayload = kKeptQrPayload;
     apply(answer(original, true, edited));
     ASSERT_EQ(handed.size(), 1u);
     const PaymentChannel& stored = handed[0][original.id == "truemoney" ? 1 : 0];
     EXPECT_EQ(stored.name, "ชื่อใหม่");
     EXPECT_FALSE(stored.enabled);
-    EXPECT_EQ(stored.qrPayload, original.id == "truemoney" ? kAnswerKeptPayload : "");
+    EXPECT_EQ(stored.qrPayload, original.id == "truemoney" ? kKeptQrPayload : "");
   }
 }
 

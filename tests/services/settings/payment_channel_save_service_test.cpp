@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log/memory_logger.hpp"
-#include "platform/storage/memory_preferences.hpp"
 #include "services/payments/true_money_box_qr.hpp"
-#include "services/settings/device_merchant_qr_store.hpp"
-#include "services/settings/device_payment_qr_store.hpp"
-#include "tests/support/open_fence.hpp"
+#include "tests/services/settings/channel_save_world.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -15,8 +11,6 @@ namespace {
 using Outcome = PaymentChannelSaveResult::Outcome;
 
 constexpr const char* kSaveShop = "shop_save";
-constexpr const char* kKeptPayload =
-    "00020101021229370016A000000677010111011300668976543215303764540550.005802TH6304CA13";
 constexpr const char* kBiller = "010753600010286";
 constexpr const char* kTrueMoneyMerchant = "M0123456789012345678";
 constexpr const char* kTrueMoneyBranch = "S0000000000000000001";
@@ -33,7 +27,7 @@ T settled(Future<T> future) {
 
 // The save over this device's QR stores, the shop's settings and a shop
 // write that answers as told; the signed-in owner can be made to leave.
-class PaymentChannelSaveServiceTest : public ::testing::Test {
+class PaymentChannelSaveServiceTest : public ::testing::Test, public ChannelSaveWorld {
  public:
   PaymentChannelSaveServiceTest() {
     session.set(saveSession("st_owner"));
@@ -76,13 +70,6 @@ class PaymentChannelSaveServiceTest : public ::testing::Test {
   }
   std::string keptOnDevice(const std::string& id) { return settled(merchantQrs.load(id, kSaveShop)); }
 
-  MemoryPreferences preferences;
-  OpenFence open;
-  MemoryLogger logger;
-  DevicePaymentQrStore pictures{preferences, open.fence, logger};
-  DeviceMerchantQrStore merchantQrs{preferences, open.fence, pictures};
-  StateHolder<std::optional<StoreSession>> session;
-  StateHolder<ShopSettings> settings;
   bool owner = true;
   bool persistStores = true;
   std::optional<Promise<bool>> persistAnswer;
@@ -91,16 +78,16 @@ class PaymentChannelSaveServiceTest : public ::testing::Test {
 
 TEST_F(PaymentChannelSaveServiceTest, AKeptQrIsStoredOnTheDevice) {
   PaymentChannelSaveRequest r = request(PaymentChannel{.id = "pay_k1", .name = "กสิกร"});
-  r.payload = kKeptPayload;
+  r.payload = kKeptQrPayload;
   const PaymentChannelSaveResult saved = settled(service().save(r));
   EXPECT_EQ(saved.outcome, Outcome::saved);
-  EXPECT_EQ(saved.payload, kKeptPayload);
-  EXPECT_EQ(keptOnDevice("pay_k1"), kKeptPayload);
+  EXPECT_EQ(saved.payload, kKeptQrPayload);
+  EXPECT_EQ(keptOnDevice("pay_k1"), kKeptQrPayload);
   EXPECT_TRUE(persisted.empty()) << "a device QR never reaches the shop's settings";
 }
 
 TEST_F(PaymentChannelSaveServiceTest, AMerchantBoxIsSharedThroughTheShopAndTheDeviceCopyGoes) {
-  settled(merchantQrs.save("truemoney", kKeptPayload, kSaveShop));
+  settled(merchantQrs.save("truemoney", kKeptQrPayload, kSaveShop));
   const PaymentChannelSaveResult saved = settled(service().save(trueMoneyBox()));
   ASSERT_EQ(saved.outcome, Outcome::saved);
   const std::string built = TrueMoneyBoxQr::build(kBiller, kTrueMoneyMerchant, kTrueMoneyBranch);
@@ -113,14 +100,14 @@ TEST_F(PaymentChannelSaveServiceTest, AMerchantBoxIsSharedThroughTheShopAndTheDe
 // The owner who saved left while the shop's settings were stored: the
 // device's older copy stays for whoever is signed in now.
 TEST_F(PaymentChannelSaveServiceTest, TheDeviceCopyStaysWhenTheOwnerLeftDuringTheShopWrite) {
-  settled(merchantQrs.save("truemoney", kKeptPayload, kSaveShop));
+  settled(merchantQrs.save("truemoney", kKeptQrPayload, kSaveShop));
   persistAnswer.emplace();
   Future<PaymentChannelSaveResult> saving = service().save(trueMoneyBox());
   ASSERT_FALSE(saving.isDone());
   session.set(saveSession("st_cashier"));
   persistAnswer->setValue(true);
   EXPECT_EQ(settled(std::move(saving)).outcome, Outcome::dropped);
-  EXPECT_EQ(keptOnDevice("truemoney"), kKeptPayload);
+  EXPECT_EQ(keptOnDevice("truemoney"), kKeptQrPayload);
 }
 
 TEST_F(PaymentChannelSaveServiceTest, EachRefusalIsToldWithItsReason) {
