@@ -40,7 +40,7 @@ struct BootLoadingPage::State {
   bool stillActive() const {
     if (!shown() || !run.isCurrent() || !session) return false;
     const auto& now = context.shared.sessionProvider.value();
-    return now && now->storeId == session->storeId && now->staffId == session->staffId;
+    return now && now->sameActor(*session);
   }
   void setStep(const std::string& text, double value) {
     if (!stillActive()) return;

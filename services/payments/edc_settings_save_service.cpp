@@ -9,10 +9,6 @@ namespace {
 
 using EdcSaveOutcome = EdcSettingsSaveResult::Outcome;
 
-bool sameActorAs(const std::optional<StoreSession>& current, const std::optional<StoreSession>& opening) {
-  return current && opening && current->storeId == opening->storeId && current->staffId == opening->staffId;
-}
-
 // The shop's channel list with each terminal channel switched as its
 // configuration wants; none when nothing differs.
 std::optional<std::vector<PaymentChannel>> alignedChannels(std::vector<PaymentChannel> channels,
@@ -42,7 +38,9 @@ Future<EdcSettingsSaveResult> saveEdcSettings(EdcSettingsSaveService::Parts part
   if (trimWhitespace(storeId).empty())
     co_return EdcSettingsSaveResult{.outcome = EdcSaveOutcome::noShop, .message = EdcSettingsSaveService::kNoShop};
   co_await parts.store.saveAll(request.configs, storeId);
-  if ((request.stillShown && !request.stillShown()) || !sameActorAs(parts.session.value(), request.opening))
+  // The opening session is there: a blank shop code returned above.
+  const auto& current = parts.session.value();
+  if ((request.stillShown && !request.stillShown()) || !current || !current->sameActor(*request.opening))
     co_return EdcSettingsSaveResult{.outcome = EdcSaveOutcome::dropped};
   ShopSettings next = parts.settings.value();
   if (auto channels = alignedChannels(next.paymentChannels, request.configs)) {

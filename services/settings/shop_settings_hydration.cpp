@@ -151,7 +151,7 @@ bool ShopSettingsHydration::stillActive(const StoreSession& session, const Hydra
   if (options.mounted && !options.mounted()) return false;
   if (options.authorize && !options.authorize()) return false;
   const auto& current = holders_.session.value();
-  return current && current->storeId == session.storeId && current->staffId == session.staffId;
+  return current && current->sameActor(session);
 }
 
 ShopSettings ShopSettingsHydration::forViewer(ShopSettings settings) const {

@@ -32,6 +32,9 @@ struct StoreSession {
   StoreSession copyWith(const Patch& patch) const;
 
   bool operator==(const StoreSession&) const = default;
+  // The same shop and staff member: a sign-in as someone else, or in
+  // another shop, ends what the earlier one started.
+  bool sameActor(const StoreSession& other) const { return storeId == other.storeId && staffId == other.staffId; }
   size_t hash() const { return hashOf(storeId, storeName, staffId, staffName, isAdmin, staffRole, permissions); }
 };
 

@@ -19,7 +19,7 @@ bool isCurrentShopOwner(const StaffAccess& access, const std::optional<StoreSess
   if (!access.isShopOwner.value()) return false;
   if (!session) return true;
   const auto& current = access.session.value();
-  return current && current->storeId == session->storeId && current->staffId == session->staffId;
+  return current && current->sameActor(*session);
 }
 
 bool allowShopOwnerSetting(const StaffAccess& access, const QWidget* context,

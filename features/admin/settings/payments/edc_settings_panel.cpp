@@ -42,8 +42,7 @@ EdcSettingsPanel::EdcSettingsPanel(PaymentSettingsServices& services, Builder bu
 
 bool EdcSettingsPanel::sameActor() const {
   const auto& current = services_.shared.sessionProvider.value();
-  return current && openedSession_ && current->storeId == openedSession_->storeId &&
-         current->staffId == openedSession_->staffId;
+  return current && openedSession_ && current->sameActor(*openedSession_);
 }
 
 Future<void> EdcSettingsPanel::load() {

@@ -127,8 +127,7 @@ Future<void> SettingsPaymentsPage::restoreBuiltins() {
 
 bool SettingsPaymentsPage::sameActor() const {
   const auto& current = services_.shared.sessionProvider.value();
-  return current && openedSession_ && current->storeId == openedSession_->storeId &&
-         current->staffId == openedSession_->staffId;
+  return current && openedSession_ && current->sameActor(*openedSession_);
 }
 
 void SettingsPaymentsPage::setChannels(std::vector<PaymentChannel> channels) {
