@@ -24,13 +24,15 @@ void onSaleStockChanged(ShopServicesComposition& hub, const StockLedger::Changed
       });
 }
 
-// The sale stored with its stock taken off in the same commit, then the
-// catalogue following the moved levels.
-Future<void> enqueueTakingStock(ShopServicesComposition& hub, const Sale& given) {
+// The sale stored with its stock taken off and the texts alongside in the
+// same commit, then the catalogue following the moved levels.
+Future<void> enqueueTakingStock(ShopServicesComposition& hub, const Sale& given,
+                                const MemorySaleQueue::CommitTexts& givenAlongside) {
   const Sale sale = given;
+  MemorySaleQueue::CommitTexts alongside = givenAlongside;
   auto changed = std::make_shared<StockLedger::ChangedIds>();
   const Future<void> storing = hub.saleQueueProvider().enqueue(
-      sale, newSaleStockTake(hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), changed));
+      sale, newSaleStockTake(hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), changed), std::move(alongside));
   co_await storing;
   if (!changed->empty()) onSaleStockChanged(hub, *changed);
 }
@@ -71,7 +73,10 @@ SaleCompletionPorts tillSalePorts(ShopServicesComposition& hub) {
                    },
                .members = [&hub]() -> const std::vector<Member>& { return hub.membersProvider.value(); },
                .catalog = [&hub]() -> const CatalogIndex& { return hub.catalog.catalogIndexProvider(); }},
-      .queue = {.enqueue = [&hub](Sale sale) { return enqueueTakingStock(hub, sale); },
+      .queue = {.enqueue =
+                    [&hub](Sale sale, MemorySaleQueue::CommitTexts alongside) {
+                      return enqueueTakingStock(hub, sale, alongside);
+                    },
                 .all = [&hub] { return hub.saleQueueProvider().all(); },
                 .receipts = [&hub] { return hub.saleQueueProvider().receipts(); }},
       .numbering = {.ensureStation = [&hub](std::string storeId) { return hub.saleServices().ensureStation(storeId); },

@@ -166,7 +166,12 @@ void LocalCustomerDisplayBridge::finishPull() {
 }
 
 void LocalCustomerDisplayBridge::pushLean(CustomerDisplaySnapshot snapshot) {
-  current_ = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot));
+  show(std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot)));
+  persist(current_);
+}
+
+void LocalCustomerDisplayBridge::show(std::shared_ptr<const CustomerDisplaySnapshot> snapshot) {
+  current_ = std::move(snapshot);
   // Kept alive for the listeners, whichever they push; the newest is stored.
   const auto shown = current_;
   try {
@@ -174,7 +179,37 @@ void LocalCustomerDisplayBridge::pushLean(CustomerDisplaySnapshot snapshot) {
   } catch (const std::exception& e) {
     logger_.debug(std::string("customer display listener failed: ") + e.what());
   }
-  persist(current_);
+}
+
+CustomerDisplayCommit LocalCustomerDisplayBridge::encodeForCommit(CustomerDisplaySnapshot snapshot) const {
+  CustomerDisplayCommit committed{.snapshot = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot))};
+  if (!carriesPictures(*committed.snapshot)) {
+    committed.entries.emplace_back(kSnapshotKey, committed.snapshot->encode(clock_));
+  }
+  return committed;
+}
+
+void LocalCustomerDisplayBridge::showCommitted(CustomerDisplayCommit committed) {
+  show(committed.snapshot);
+  if (!holdsAsNewest(committed.entries)) {
+    persist(current_);
+    return;
+  }
+  settledPush_ = ++pushes_;
+  lastText_ = committed.entries.front().second;
+  notifyHost(Json{{"key", kSnapshotKey}, {"value", std::move(committed.entries.front().second)}});
+}
+
+// A push of this bridge still on its way, or another writer's text since,
+// leaves the store holding something else.
+bool LocalCustomerDisplayBridge::holdsAsNewest(const std::vector<std::pair<std::string, std::string>>& entries) const {
+  if (entries.empty() || unwritten_ || settledPush_ != pushes_) return false;
+  try {
+    const std::shared_ptr<const std::string> stored = preferences_.getSharedString(kSnapshotKey);
+    return stored && *stored == entries.front().second;
+  } catch (...) {
+    return false;
+  }
 }
 
 // Each push queues a write on the chain, so writes land in push order; a

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,7 @@
 #include "platform/state/event_stream.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
+#include "services/bridge/customer_display_commit.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
 #include "services/bridge/customer_display_topup_reply.hpp"
 
@@ -41,6 +44,11 @@ class LocalCustomerDisplayBridge {
   // written in the background and a failure only logged. Writes land in
   // push order, and one that waits is replaced by a newer push.
   void pushLean(CustomerDisplaySnapshot snapshot);
+  // The snapshot and the text another store's commit stores it with.
+  CustomerDisplayCommit encodeForCommit(CustomerDisplaySnapshot snapshot) const;
+  // Shows it once its commit has landed, as pushLean does, writing it again
+  // only when the store does not hold it as the newest of this bridge.
+  void showCommitted(CustomerDisplayCommit committed);
   EventStream<CustomerDisplaySnapshot>& snapshots() { return snapshots_; }
   // A reply may be waiting: told on a later turn of the loop.
   EventStream<>& replySignals() { return *replySignals_; }
@@ -74,7 +82,10 @@ class LocalCustomerDisplayBridge {
   void pullExternal();
   void adopt(const std::optional<std::string>& text);
   void finishPull();
+  // The listeners hear it at once.
+  void show(std::shared_ptr<const CustomerDisplaySnapshot> snapshot);
   void persist(std::shared_ptr<const CustomerDisplaySnapshot> snapshot);
+  bool holdsAsNewest(const std::vector<std::pair<std::string, std::string>>& entries) const;
   // A snapshot's text ready to write, with the copies of it the write
   // keeps and tells the host, all made where it is encoded.
   struct EncodedSnapshot {

@@ -21,6 +21,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
+#include "services/bridge/customer_display_commit.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/sync/sale_history_lock.hpp"
@@ -71,7 +72,8 @@ struct SaleShopPort {
 // Where a completed sale is kept.
 struct SaleQueuePort {
   // Fails with StateError carrying the Thai message; nothing is stored then.
-  std::function<Future<void>(Sale sale)> enqueue;
+  // Another store's texts go in the sale's own commit when it is new.
+  std::function<Future<void>(Sale sale, std::vector<std::pair<std::string, std::string>> alongside)> enqueue;
   // Every sale held, to seed a day's receipt counter.
   std::function<std::vector<SaleRow>()> all;
   // The receipts held, to refuse a card result stored twice.
@@ -113,9 +115,11 @@ struct SaleMemberPort {
   std::function<void(const std::string& body, double amount, const std::string& receiptNo)> logCreditPaid;
 };
 
-// The customer display: the snapshot completed with the shop's name and money.
+// The customer display: the snapshot completed with the shop's name and
+// money, encoded to be stored with the sale, and shown once it is.
 struct SaleDisplayPort {
-  std::function<void(CustomerDisplaySnapshot snapshot, double total, double vat)> show;
+  std::function<CustomerDisplayCommit(CustomerDisplaySnapshot snapshot, double total, double vat)> encode;
+  std::function<void(CustomerDisplayCommit committed)> show;
 };
 
 // What follows a stored sale once the cart is cleared.

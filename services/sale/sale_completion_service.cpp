@@ -244,10 +244,12 @@ Future<Sale> SaleCompletionService::storeSale(TillTenders tenders) {
                                 std::move(tenders));
 
   // A failure reaches the pay sheet with the queue's message; the cart
-  // stays as it is.
-  auto storing = ports_.queue.enqueue(sale);
+  // stays as it is. The thank-you is stored in the sale's own commit, so a
+  // display elsewhere shows it exactly when the sale is durable.
+  CustomerDisplayCommit thanks = display_.encode(thankYou(sale), sale.total, sale.vatAmount);
+  auto storing = ports_.queue.enqueue(sale, thanks.entries);
   co_await storing;
-  if (*alive) afterStored(sale, settings, creditDebit);
+  if (*alive) afterStored(sale, settings, creditDebit, std::move(thanks));
   co_return sale;
 }
 
@@ -325,14 +327,15 @@ Sale SaleCompletionService::composeSale(const SaleFrame& frame, TillTenders tend
 }
 
 void SaleCompletionService::afterStored(const Sale& sale, const ShopSettings& settings,
-                                        const std::optional<TillCreditDebit>& creditDebit) {
+                                        const std::optional<TillCreditDebit>& creditDebit,
+                                        CustomerDisplayCommit thanks) {
   // Best effort; the debit does not wait for the asking sheet.
   if (creditDebit) debitMemberCredit(sale, *creditDebit);
   markCouponRedeemed(sale);
   awardSalePoints(sale, settings);
   cart_.clearForNextCustomer();
   ports_.postPay.unlockForNextCustomer();
-  showThankYou(sale);
+  display_.show(std::move(thanks));
   ports_.postPay.start(sale);
 }
 
@@ -432,13 +435,12 @@ void SaleCompletionService::debitMemberCredit(const Sale& sale, const TillCredit
   ports_.members.logCreditPaid(debit.body, satangToBaht(debit.amount), sale.receiptNo);
 }
 
-void SaleCompletionService::showThankYou(const Sale& sale) {
-  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::thankYou,
-                                   .totalHint = sale.total,
-                                   .promoTotal = sale.total,
-                                   .message = std::string("ขอบคุณค่ะ"),
-                                   .changeAmount = sale.change > kChangeFloor ? sale.change : 0.0};
-  display_.show(std::move(snapshot), sale.total, sale.vatAmount);
+CustomerDisplaySnapshot SaleCompletionService::thankYou(const Sale& sale) {
+  return {.mode = CustomerDisplayMode::thankYou,
+          .totalHint = sale.total,
+          .promoTotal = sale.total,
+          .message = std::string("ขอบคุณค่ะ"),
+          .changeAmount = sale.change > kChangeFloor ? sale.change : 0.0};
 }
 
 int64_t SaleCompletionService::earnedSalePoints(const std::vector<CartLine>& lines,

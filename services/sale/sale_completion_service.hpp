@@ -68,7 +68,8 @@ class SaleCompletionService {
   Future<Sale> storeSale(TillTenders tenders);
   Future<std::string> receiptNumber(std::string storeId, DateTime saleTime);
   Sale composeSale(const SaleFrame& frame, TillTenders tenders) const;
-  void afterStored(const Sale& sale, const ShopSettings& settings, const std::optional<TillCreditDebit>& creditDebit);
+  void afterStored(const Sale& sale, const ShopSettings& settings, const std::optional<TillCreditDebit>& creditDebit,
+                   CustomerDisplayCommit thanks);
   void checkCardResults(const std::vector<PaymentSplit>& payments) const;
   Future<int> stationFor(std::string storeId);
   Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,
@@ -78,7 +79,7 @@ class SaleCompletionService {
   void awardSalePoints(const Sale& sale, const ShopSettings& settings);
   // Takes the store credit a stored sale was paid with and tells the shop.
   void debitMemberCredit(const Sale& sale, const TillCreditDebit& debit);
-  void showThankYou(const Sale& sale);
+  static CustomerDisplaySnapshot thankYou(const Sale& sale);
 
   SaleCompletionPorts ports_;
   SaleCartPort cart_;

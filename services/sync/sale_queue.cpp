@@ -366,13 +366,13 @@ Future<void> MemorySaleQueue::purgeDemoSeedSales() {
 
 Future<void> MemorySaleQueue::enqueue(Sale sale) { return enqueue(std::move(sale), {}); }
 
-Future<void> MemorySaleQueue::enqueue(Sale sale, StockTake take) {
+Future<void> MemorySaleQueue::enqueue(Sale sale, StockTake take, CommitTexts alongside) {
   if (sale.id.empty()) return Future<void>::failed(StateError("ไม่พบรหัสบิล"));
   const SaleKey key = SaleKey::of(sale);
   if (sales_.contains(key)) return Future<void>::done();
   if (auto running = enqueuesInFlight_.find(key); running != enqueuesInFlight_.end()) return running->second;
   const SaleRow accepted = std::make_shared<const Sale>(std::move(sale));
-  Future<void> commit = enqueueDurably(accepted, take);
+  Future<void> commit = enqueueDurably(accepted, take, alongside);
   if (commit.isDone()) return commit;
   enqueuesInFlight_.emplace(key, commit);
   commit.onComplete([this, key, alive = std::weak_ptr<bool>(alive_)](const Future<void>&) {
@@ -381,8 +381,10 @@ Future<void> MemorySaleQueue::enqueue(Sale sale, StockTake take) {
   return commit;
 }
 
-Future<void> MemorySaleQueue::enqueueDurably(const SaleRow& accepted, const StockTake& givenTake) {
+Future<void> MemorySaleQueue::enqueueDurably(const SaleRow& accepted, const StockTake& givenTake,
+                                             const CommitTexts& givenAlongside) {
   const SaleRow sale = accepted;
+  const CommitTexts alongside = givenAlongside;
   // The stock moves and its texts are read before the commit is queued, as
   // a change's are, so commits of levels reach storage in the order the
   // levels moved.
@@ -394,11 +396,11 @@ Future<void> MemorySaleQueue::enqueueDurably(const SaleRow& accepted, const Stoc
       logger_.debug("sale stock not taken with its receipt: " + errorText(std::current_exception()));
     }
   }
-  std::optional<std::vector<std::pair<std::string, std::string>>> stock;
+  std::optional<CommitTexts> stock;
   if (moved) stock = moved->texts;
   auto stockStored = std::make_shared<bool>(false);
-  const Future<void> commit =
-      history_.run([this, sale, stock, stockStored] { return commitUnderLock(sale, stock, stockStored); });
+  const Future<void> commit = history_.run(
+      [this, sale, stock, alongside, stockStored] { return commitUnderLock(sale, stock, alongside, stockStored); });
   auto failure = co_await settle(commit);
   if (failure) {
     logger_.debug("sale receipt commit failed: " + errorText(failure));
@@ -410,11 +412,12 @@ Future<void> MemorySaleQueue::enqueueDurably(const SaleRow& accepted, const Stoc
   schedulePersist();
 }
 
-Future<void> MemorySaleQueue::commitUnderLock(
-    const SaleRow& accepted, const std::optional<std::vector<std::pair<std::string, std::string>>>& givenStock,
-    const std::shared_ptr<bool>& givenStockStored) {
+Future<void> MemorySaleQueue::commitUnderLock(const SaleRow& accepted, const std::optional<CommitTexts>& givenStock,
+                                              const CommitTexts& givenAlongside,
+                                              const std::shared_ptr<bool>& givenStockStored) {
   const SaleRow sale = accepted;
   const auto stock = givenStock;
+  const CommitTexts alongside = givenAlongside;
   const std::shared_ptr<bool> stockStored = givenStockStored;
   preferences_.reload();
   const SaleKey key = SaleKey::of(*sale);
@@ -440,6 +443,7 @@ Future<void> MemorySaleQueue::commitUnderLock(
   const SaleRow row = stock ? std::make_shared<const Sale>(sale->copyWith({.stockApplied = true})) : sale;
   std::vector<std::pair<std::string, std::string>> entries{{SaleRowStore::keyFor(key), SaleRowStore::textOf(*row)}};
   if (stock) entries.insert(entries.end(), stock->begin(), stock->end());
+  entries.insert(entries.end(), alongside.begin(), alongside.end());
   const std::vector<bool> refused =
       co_await deletionGuardedSetStrings(fence_, preferences_, std::move(entries), kStorageNotReady);
   if (refused.at(0)) throw StateError(kStorageNotReady);

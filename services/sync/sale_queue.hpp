@@ -135,8 +135,10 @@ class MemorySaleQueue : public SaleQueue {
   // marked applied with the moved levels, in the sale's own commit: one
   // commit writes both, and after a kill the sale is stored with its stock
   // or not at all. A sale found stored already, or not stored, moves its
-  // stock back.
-  Future<void> enqueue(Sale sale, StockTake take);
+  // stock back. Another store's texts, `alongside`, go in the same commit
+  // when the sale is new, through the same fence.
+  using CommitTexts = std::vector<std::pair<std::string, std::string>>;
+  Future<void> enqueue(Sale sale, StockTake take, CommitTexts alongside = {});
 
   // Changes. Each notifies the listeners and is persisted.
   // Replaces a stored bill by an edited copy; a bill with a return or a
@@ -208,12 +210,11 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> purgeDemoSeedSales();
   // Coroutines take their arguments by reference and copy them first: g++ 12
   // destroys a by-value argument of a coroutine twice.
-  Future<void> enqueueDurably(const SaleRow& accepted, const StockTake& take);
-  // Stores the new row, marked applied with `stock` alongside when given;
-  // `stockStored` tells whether the stock went with it.
-  Future<void> commitUnderLock(const SaleRow& accepted,
-                               const std::optional<std::vector<std::pair<std::string, std::string>>>& stock,
-                               const std::shared_ptr<bool>& stockStored);
+  Future<void> enqueueDurably(const SaleRow& accepted, const StockTake& take, const CommitTexts& alongside);
+  // Stores the new row, marked applied with `stock` alongside when given,
+  // and the other texts; `stockStored` tells whether the stock went with it.
+  Future<void> commitUnderLock(const SaleRow& accepted, const std::optional<CommitTexts>& stock,
+                               const CommitTexts& alongside, const std::shared_ptr<bool>& stockStored);
   // Moves back stock whose commit storage refused, storing the levels so.
   Future<void> moveStockBack(const StockMoved& moved);
   Future<void> commitStockMark(const SaleRow& marked, const std::vector<std::pair<std::string, std::string>>& rows);

@@ -45,13 +45,16 @@ SaleCartPort TillController::salePort() {
                 const CartTotals totals = coalesceNow();
                 return SaleCart{.cart = state_, .totals = totals};
               },
-          .clearForNextCustomer = [this] { clearCart({.playSound = false, .withGrace = false}); }};
+          // The thank-you takes the display at once, in place of the idle screen.
+          .clearForNextCustomer = [this] { clearCart({.playSound = false, .withGrace = false, .showIdle = false}); }};
 }
 
 SaleDisplayPort TillController::displayPort() {
-  return {.show = [this](CustomerDisplaySnapshot snapshot, double total, double vat) {
-    reach_.display().pushLean(display_.cd(std::move(snapshot), total, vat));
-  }};
+  return {.encode =
+              [this](CustomerDisplaySnapshot snapshot, double total, double vat) {
+                return reach_.display().encodeForCommit(display_.cd(std::move(snapshot), total, vat));
+              },
+          .show = [this](CustomerDisplayCommit committed) { reach_.display().showCommitted(std::move(committed)); }};
 }
 
 TillController::~TillController() {
@@ -219,7 +222,7 @@ void TillController::clearCart(ClearOptions options) {
   shared_.deliveryCourierIdProvider.set(std::nullopt);
   shared_.deliveryCourierNameProvider.set(std::nullopt);
   shared_.deliveryCommissionProvider.set(std::nullopt);
-  display_.pushIdle();
+  if (options.showIdle) display_.pushIdle();
 }
 
 void TillController::setMember(const MemberFields& member) {

@@ -63,6 +63,7 @@ class TillController {
   struct ClearOptions {
     bool playSound = true;
     bool withGrace = true;
+    bool showIdle = true;
   };
   void clearCart(ClearOptions options);
   void clearCart() { clearCart(ClearOptions{}); }

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,74 @@ TEST_F(TwoProcessBridgeTest, ThePushesOfOneTurnGoToTheFileInOneWrite) {
   loop.advance(1s);
   EXPECT_FALSE(watch.committed());
   EXPECT_EQ(display.seen.back(), thanks);
+  EXPECT_TRUE(logger.lines().empty());
+}
+
+// A sale's thank-you rides the sale's own commit: shown once that has
+// landed, it is not written again, and the other side reads it as usual.
+TEST_F(TwoProcessBridgeTest, ASnapshotStoredByAnotherCommitIsShownWithoutAWriteOfItsOwn) {
+  FileWatch watch(file);
+  CustomerDisplaySnapshot thanks = kCart;
+  thanks.totalHint = 30;
+  CustomerDisplayCommit committed = till.bridge.encodeForCommit(thanks);
+  EXPECT_TRUE(till.seen.empty()) << "nothing shown before its commit";
+  std::vector<std::pair<std::string, std::string>> sale = committed.entries;
+  sale.emplace_back("sale", "{}");
+  ASSERT_TRUE(till.prefs.setStrings(sale));
+  ASSERT_TRUE(watch.committed());
+
+  till.bridge.showCommitted(std::move(committed));
+  EXPECT_EQ(till.seen, std::vector<CustomerDisplaySnapshot>{thanks});
+  loop.advance(2s);
+  EXPECT_FALSE(watch.committed()) << "nothing written again";
+  EXPECT_EQ(display.seen, std::vector<CustomerDisplaySnapshot>{thanks});
+  EXPECT_EQ(till.seen.size(), 1u) << "its own text is not taken back";
+  EXPECT_TRUE(logger.lines().empty());
+}
+
+// Whenever the store may not end with it, it is written as any push.
+TEST_F(TwoProcessBridgeTest, ASnapshotTheStoreDoesNotHoldAsNewestIsWrittenAfterAll) {
+  const struct {
+    const char* name;
+    CustomerDisplaySnapshot shown;
+    std::function<void(Side&, const CustomerDisplayCommit&)> between;
+  } cases[] = {
+      {"its commit never landed", kCart, [](Side&, const CustomerDisplayCommit&) {}},
+      {"a push after its commit", kCart,
+       [](Side& till, const CustomerDisplayCommit& committed) {
+         ASSERT_TRUE(till.prefs.setStrings(committed.entries));
+         till.bridge.pushLean(CustomerDisplaySnapshot{});
+       }},
+      {"a picture push still on its way", kCart,
+       [](Side& till, const CustomerDisplayCommit& committed) {
+         till.bridge.pushLean(cartWithLogo(5));
+         ASSERT_TRUE(till.prefs.setStrings(committed.entries));
+       }},
+      {"pictures too large for another commit", cartWithLogo(30),
+       [](Side&, const CustomerDisplayCommit& committed) { EXPECT_TRUE(committed.entries.empty()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder own;
+    const std::string path = (own.path() / "prefs.sqlite").string();
+    Side till{path, loop, clock, logger};
+    Side display{path, loop, clock, logger};
+    CustomerDisplayCommit committed = till.bridge.encodeForCommit(c.shown);
+    c.between(till, committed);
+    till.bridge.showCommitted(std::move(committed));
+    EXPECT_EQ(till.bridge.current(), c.shown);
+    // Its write may wait for a picture write on a worker, then be staged.
+    FileWatch watch(path);
+    for (int step = 0; step < 200 && watch.storedTotal() != c.shown.totalHint; ++step) {
+      loop.runUntil([&] { return watch.storedTotal() == c.shown.totalHint; }, 50ms);
+      loop.advance(100ms);
+    }
+    ASSERT_EQ(watch.storedTotal(), c.shown.totalHint);
+    loop.advance(800ms);
+    ASSERT_FALSE(display.seen.empty());
+    EXPECT_EQ(display.seen.back(), c.shown);
+    EXPECT_EQ(till.bridge.current(), c.shown) << "no older push of its own is taken back";
+  }
   EXPECT_TRUE(logger.lines().empty());
 }
 

@@ -63,6 +63,9 @@ TEST_F(SaleCompletionTest, CashSaleIsStoredThenTheTillIsFreedForTheNextCustomer)
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].mode, CustomerDisplayMode::thankYou);
   EXPECT_EQ(shown[0].changeAmount, 75);
+  ASSERT_EQ(storedAlongside.size(), 1u) << "the thank-you goes in the sale's own commit";
+  ASSERT_EQ(storedAlongside[0].size(), 1u);
+  EXPECT_EQ(storedAlongside[0][0].second, shown[0].encode(clock));
   ASSERT_EQ(postPayStarted.size(), 1u);
   EXPECT_EQ(postPayStarted[0].id, sale.id);
   EXPECT_TRUE(creditWrites.empty());

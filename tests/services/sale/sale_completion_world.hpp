@@ -80,6 +80,8 @@ struct SaleCompletionWorld {
   std::vector<CouponIssue> couponsIssued;
   std::vector<std::string> couponsRedeemed;
   std::vector<CustomerDisplaySnapshot> shown;
+  // What each enqueue was given to store in the sale's commit.
+  std::vector<std::vector<std::pair<std::string, std::string>>> storedAlongside;
   std::vector<Sale> postPayStarted;
   int clears = 0;
   int unlocks = 0;
@@ -93,7 +95,11 @@ struct SaleCompletionWorld {
                  .delivery = [this] { return delivery; },
                  .members = [this]() -> const std::vector<Member>& { return members; },
                  .catalog = [this]() -> const CatalogIndex& { return catalog; }},
-        .queue = {.enqueue = [this](Sale sale) { return enqueue(std::move(sale)); },
+        .queue = {.enqueue =
+                      [this](Sale sale, std::vector<std::pair<std::string, std::string>> alongside) {
+                        storedAlongside.push_back(std::move(alongside));
+                        return enqueue(std::move(sale));
+                      },
                   .all = [this] { return rows(); },
                   .receipts = [this] { return rows(); }},
         .numbering = {.ensureStation = [](std::string) { return Future<int>::value(2); },
@@ -139,7 +145,12 @@ struct SaleCompletionWorld {
                           .priced = [this] { return cart; },
                           .clearForNextCustomer = [this] { ++clears; }};
     SaleDisplayPort display{
-        .show = [this](CustomerDisplaySnapshot snapshot, double, double) { shown.push_back(std::move(snapshot)); }};
+        .encode =
+            [this](CustomerDisplaySnapshot snapshot, double, double) {
+              auto encoded = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot));
+              return CustomerDisplayCommit{.snapshot = encoded, .entries = {{"display", encoded->encode(clock)}}};
+            },
+        .show = [this](CustomerDisplayCommit committed) { shown.push_back(*committed.snapshot); }};
     return std::make_unique<SaleCompletionService>(std::move(ports), std::move(cartPort), std::move(display), scheduler,
                                                    clock, logger);
   }
