@@ -60,9 +60,7 @@ AppSupportDirectory ownerOnlyDataFolder(AppSupportDirectory appSupport, Logger& 
 std::unique_ptr<SqlitePreferences> openShopPreferences(const AppSupportDirectory& appSupport, Logger& logger) {
   auto preferences = std::make_unique<SqlitePreferences>(
       appSupportFile(appSupport, "preferences.sqlite"), logger, std::chrono::seconds(5),
-      std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix),
-                               std::string(pref_keys::kMemberPointsRowPrefix),
-                               std::string(pref_keys::kMemberCreditRowPrefix)});
+      std::vector<std::string>(pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()));
   if (preferences->openFailure()) throw StoreOpenError(*preferences->openFailure());
   return preferences;
 }

@@ -206,7 +206,9 @@ void BM_MemberImport10k(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("tamberlo-member-import-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   {
-    bench::BasicBenchTill<bench::TimedLoop> till(folder);
+    // On a file, as the app keeps it: its commits run on workers.
+    bench::BasicBenchTill<bench::TimedLoop, SqlitePreferences> till(folder);
+    std::vector<std::pair<std::string, std::string>> held;
     for (int i = 0; i < kMembersHeld; ++i) {
       Member member;
       member.id = "m_" + std::to_string(i);
@@ -214,9 +216,9 @@ void BM_MemberImport10k(benchmark::State& state) {
       member.name = "สมาชิกเดิม " + std::to_string(i);
       member.phone = "08" + std::to_string(10000000 + i);
       member.points = 0;
-      till.preferences.setString(MemberRowStore::keyFor(MemberRowKind::Member, bench::kShop, member.id),
-                                 member.toJson().dump());
+      held.emplace_back(MemberRowStore::keyFor(MemberRowKind::Member, bench::kShop, member.id), member.toJson().dump());
     }
+    till.preferences.setStrings(held);
     till.hub.memberStoreProvider();
     till.loop.runUntil([&] { return till.hub.membersProvider.value().size() == size_t(kMembersHeld); },
                        std::chrono::minutes(2));

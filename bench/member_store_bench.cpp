@@ -116,8 +116,7 @@ const Year& theYear() { return yearOf(kLargeShop); }
 std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logger& logger) {
   return std::make_unique<SqlitePreferences>(
       (folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
-      std::vector<std::string>{std::string(pref_keys::kMemberRowPrefix), std::string(pref_keys::kMemberPointsRowPrefix),
-                               std::string(pref_keys::kMemberCreditRowPrefix)});
+      std::vector<std::string>(pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()));
 }
 
 // The cloud as the shop sees it: none configured, configured but the shop

@@ -56,8 +56,7 @@ constexpr int kBytesSales = 15;
 
 // The preferences file as the program opens it, rows read on demand.
 std::vector<std::string> uncachedRowPrefixes() {
-  return {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix),
-          std::string(pref_keys::kMemberPointsRowPrefix), std::string(pref_keys::kMemberCreditRowPrefix)};
+  return {pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()};
 }
 
 // A sale id as the program makes them, a random UUID, the same every run:

@@ -148,6 +148,10 @@ inline constexpr std::string_view kSaleRowPrefix = "tamberlo_sale_row_v1_";
 inline constexpr std::string_view kMemberRowPrefix = "tamberlo_member_row_v1_";
 inline constexpr std::string_view kMemberPointsRowPrefix = "tamberlo_member_points_row_v1_";
 inline constexpr std::string_view kMemberCreditRowPrefix = "tamberlo_member_credit_row_v1_";
+// The rows their stores hold: read from the file when needed, never kept
+// twice in the preferences' own cache.
+inline constexpr std::array<std::string_view, 4> kStoreHeldRowPrefixes = {
+    kSaleRowPrefix, kMemberRowPrefix, kMemberPointsRowPrefix, kMemberCreditRowPrefix};
 // A product's stock level as the till's ledger last moved it (sales, voids,
 // bill edits, returns, withdrawals), one row each: prefix + the normalised
 // shop code + "_" + the product id.

@@ -1,8 +1,11 @@
 #pragma once
 // One till on an embedded cloud, as the app composes it, and a catalogue of
 // 200 products, for the benchmarks of the till's screens and cart.
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/shop_services_composition.hpp"
@@ -10,6 +13,7 @@
 #include "core/cloud/cloud_retry.hpp"
 #include "core/cloud/cloud_startup.hpp"
 #include "core/cloud/in_process_cloud_app.hpp"
+#include "core/pref_keys.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
@@ -20,6 +24,7 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/cloud_sync/shop_cloud_sync.hpp"
 
 namespace tamberlo::bench {
@@ -28,12 +33,27 @@ namespace fs = std::filesystem;
 inline constexpr const char* kShop = "0812223333";
 inline constexpr int kLines = 200;
 
+// The store a bench till keeps its preferences in: in memory, or in a file
+// of the bench's folder, opened as the app opens its own.
+template <class Store>
+std::unique_ptr<Store> openBenchStore(const fs::path& folder, Logger& logger) {
+  if constexpr (std::is_same_v<Store, SqlitePreferences>) {
+    return std::make_unique<Store>(
+        (folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
+        std::vector<std::string>(pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()));
+  } else {
+    return std::make_unique<Store>();
+  }
+}
+
 // One till on an embedded cloud, as the app composes it, on virtual time;
 // a bench that times each turn of the loop gives its own `Loop`.
-template <class Loop>
+template <class Loop, class Store = MemoryPreferences>
 struct BasicBenchTill {
   explicit BasicBenchTill(const fs::path& folder)
-      : client(cloudStore),
+      : store(openBenchStore<Store>(folder, logger)),
+        preferences(*store),
+        client(cloudStore),
         startup(app, client.appCheck(), loop, logger, CloudOptions{}),
         access(startup, client.auth(), loop),
         fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
@@ -70,7 +90,8 @@ struct BasicBenchTill {
   Loop loop;
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
-  MemoryPreferences preferences;
+  std::unique_ptr<Store> store;
+  Store& preferences;
   EmbeddedCloudStore cloudStore{loop};
   EmbeddedCloudClient client;
   InProcessCloudApp app;

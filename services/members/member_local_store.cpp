@@ -12,6 +12,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/loop_slice.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/cloud_sync/ensure_cloud_payload_fits.hpp"
 #include "services/members/member_merge_plan.hpp"
@@ -448,7 +449,11 @@ Future<std::set<std::string>> MemberLocalStore::storeMembers(std::vector<Member>
         return out;
       });
   std::set<std::string> touched;
+  // Held a slice a turn: a whole file's members and their rows take the
+  // loop past a frame.
+  LoopSlice slice(scheduler_);
   for (size_t at = 0; at < encoded->members.size(); ++at) {
+    if (slice.spent()) co_await slice.yield();
     const Member& member = encoded->members[at];
     if (isDeleted(member)) continue;
     put(member);
@@ -456,6 +461,7 @@ Future<std::set<std::string>> MemberLocalStore::storeMembers(std::vector<Member>
     touched.insert(normalizeStoreId(member.storeId));
   }
   for (size_t at = 0; at < encoded->events.size(); ++at) {
+    if (slice.spent()) co_await slice.yield();
     const MemberPointsEvent& event = encoded->events[at];
     if (!addEvent(MemberRowKind::Points, event, std::move(encoded->eventRows[at]))) continue;
     points_.push_front(std::make_shared<const MemberPointsEvent>(event));
@@ -476,9 +482,16 @@ Future<void> MemberLocalStore::persistLocalOnly(std::set<std::string> shops) {
     if (code.empty()) return Future<void>::failed(StateError(kNoShop));
     snapshot->shops.insert(code);
   }
+  size_t rows = 0;
   for (const std::string& code : snapshot->shops) {
-    if (auto changed = unsaved_.extract(code)) snapshot->rows.emplace(code, std::move(changed.mapped()));
+    auto changed = unsaved_.extract(code);
+    if (!changed) continue;
+    rows += changed.mapped().size();
+    snapshot->rows.emplace(code, std::move(changed.mapped()));
   }
+  // A whole file's rows are freed on a worker once written: freeing their
+  // JSON takes the loop past a frame.
+  if (rows > kRowsPerPage) snapshot = freedOffLoop(scheduler_, std::move(*snapshot));
   for (const auto& [key, entry] : deletions_.items()) {
     if (snapshot->shops.contains(normalizeStoreId(key))) snapshot->deletions[key] = entry;
   }
