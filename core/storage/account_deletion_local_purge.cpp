@@ -91,6 +91,15 @@ void planNonTextValues(PurgeChanges& changes, const Preferences& preferences, co
     planOneValue(changes, std::move(key), std::nullopt, scope, actor);
 }
 
+// As planNonTextValues, from a scan that may run on a worker.
+PurgeChanges planOtherKeys(const Preferences::KeyScan& scan, const PurgeScope& scope, const std::string& actor) {
+  std::optional<std::vector<std::string>> keys = scan();
+  if (!keys) throw AccountDeletionException(std::string(kPurgeNotComplete));
+  PurgeChanges changes;
+  for (std::string& key : *keys) planOneValue(changes, std::move(key), std::nullopt, scope, actor);
+  return changes;
+}
+
 // A store that cannot be scanned off the loop is small and kept in memory,
 // which only the loop may read.
 PurgeChanges planInPlace(const Preferences& preferences, const PurgeScope& scope, const std::string& actor) {
@@ -131,13 +140,20 @@ Future<void> AccountDeletionLocalCleanup::purge(std::string actor, std::vector<s
 Future<void> AccountDeletionLocalCleanup::cleanNow(std::string actor, std::set<std::string> scope) {
   preferences_.reload();
   PurgeChanges changes;
-  planNonTextValues(changes, preferences_, scope, actor);
+  std::optional<Preferences::KeyScan> otherKeys = preferences_.keysOfOtherTypesScan();
+  if (!otherKeys) planNonTextValues(changes, preferences_, scope, actor);
   std::vector<Preferences::TextScan> scans = preferences_.textScans("", 0, std::min(usableCores(), kPurgeScanParts));
   if (scans.empty()) changes.append(planInPlace(preferences_, scope, actor));
   // Parts travel by pointer: a future hands its value over by copy, and a
   // shop's rows copied one by one would hold the loop.
   using SharedChanges = std::shared_ptr<PurgeChanges>;
   std::vector<Future<SharedChanges>> parts;
+  // Finding the other values reads every row of the file: on a worker.
+  if (otherKeys) {
+    parts.push_back(runInBackground(scheduler_, [scan = std::move(*otherKeys), scope, actor] {
+      return std::make_shared<PurgeChanges>(planOtherKeys(scan, scope, actor));
+    }));
+  }
   for (Preferences::TextScan& scan : scans) {
     parts.push_back(runInBackground(scheduler_, [scan = std::move(scan), scope, actor] {
       return std::make_shared<PurgeChanges>(planScan(scan, scope, actor));

@@ -74,6 +74,8 @@ Preferences::TextPage Preferences::stringsWithPrefix(std::string_view prefix, in
 
 std::vector<Preferences::TextScan> Preferences::textScans(std::string_view, int64_t, size_t) const { return {}; }
 
+std::optional<Preferences::KeyScan> Preferences::keysOfOtherTypesScan() const { return std::nullopt; }
+
 Future<bool> Preferences::commitStrings(Scheduler&, std::vector<std::pair<std::string, std::string>> entries,
                                         std::vector<std::string> removals) {
   if (!entries.empty() && !setStrings(entries)) return Future<bool>::value(false);

@@ -49,6 +49,11 @@ class Preferences {
   // The keys whose value is not a text (a flag, a number, a list), in the
   // store's order: what text scans and pages leave out.
   virtual std::vector<std::string> keysOfOtherTypes() const;
+  // The same keys read by a scan that may run on a worker thread while the
+  // store goes on being used; it answers nullopt when it could not read.
+  // None from a store that cannot be read so: ask keysOfOtherTypes.
+  using KeyScan = std::function<std::optional<std::vector<std::string>>()>;
+  virtual std::optional<KeyScan> keysOfOtherTypesScan() const;
   // The texts under keys that start with `prefix`, in the store's order, a
   // page at a time: start `from` 0, then pass each page's `next`; an empty
   // page is past the last. Values of other types are left out.

@@ -57,6 +57,8 @@ constexpr const char* kTextPage =
     " WHERE seq > ?1 AND type = 'string' AND substr(key, 1, ?3) = ?2 ORDER BY seq LIMIT ?4";
 
 // One part of a scan: the rows after `from` up to and including `to`.
+constexpr const char* kOtherTypeKeys = "SELECT key FROM preferences WHERE type <> 'string' ORDER BY seq";
+
 constexpr const char* kTextRange =
     "SELECT key, value FROM preferences"
     " WHERE seq > ?1 AND seq <= ?2 AND type = 'string' AND substr(key, 1, ?4) = ?3 ORDER BY seq";
@@ -93,6 +95,18 @@ struct ResetOnExit {
     sqlite3_clear_bindings(stmt);
   }
 };
+
+// A read-only connection of a scan's own, for a worker thread; none when
+// the file cannot be opened.
+using ScanConnection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+ScanConnection openScanConnection(const std::string& path) {
+  sqlite3* db = nullptr;
+  const bool opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  ScanConnection connection(db, sqlite3_close_v2);
+  if (!opened) return ScanConnection(nullptr, sqlite3_close_v2);
+  sqlite3_busy_timeout(db, 5000);
+  return connection;
+}
 
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -733,7 +747,7 @@ std::vector<std::string> SqlitePreferences::keysWithPrefix(std::string_view pref
 std::vector<std::string> SqlitePreferences::keysOfOtherTypes() const {
   std::vector<std::string> keys;
   if (db_ == nullptr) return keys;
-  SqliteStatement stmt(db_, "SELECT key FROM preferences WHERE type <> 'string' ORDER BY seq");
+  SqliteStatement stmt(db_, kOtherTypeKeys);
   if (!stmt) {
     fail("read");
     return keys;
@@ -767,6 +781,22 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
 
 // The rows after the cursor are split into parts of equal row-number ranges;
 // the last part is open, so a row stored meanwhile is still read.
+std::optional<Preferences::KeyScan> SqlitePreferences::keysOfOtherTypesScan() const {
+  if (db_ == nullptr) return std::nullopt;
+  return KeyScan([path = path_]() -> std::optional<std::vector<std::string>> {
+    const ScanConnection db = openScanConnection(path);
+    if (!db) return std::nullopt;
+    SqliteStatement stmt(db.get(), kOtherTypeKeys);
+    if (!stmt) return std::nullopt;
+    std::vector<std::string> keys;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) keys.push_back(columnText(stmt.get(), 0));
+    if (isSqliteDamageCode(rc)) noteSqliteFileDamaged(path);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return keys;
+  });
+}
+
 std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view prefix, int64_t from,
                                                                 size_t parts) const {
   std::vector<TextScan> scans;
@@ -782,14 +812,11 @@ std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view
   for (int64_t lower = from; scans.empty() || lower < end; lower += step) {
     const int64_t upper = lower + step >= end ? std::numeric_limits<int64_t>::max() : lower + step;
     scans.push_back([path = path_, prefix = std::string(prefix), lower, upper](const TextVisitor& visit) {
-      sqlite3* db = nullptr;
-      const bool opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
       // Closed however the scan ends: a visitor may throw to stop it.
-      const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(db, sqlite3_close_v2);
+      const ScanConnection db = openScanConnection(path);
       bool read = false;
-      if (opened) {
-        sqlite3_busy_timeout(db, 5000);
-        SqliteStatement stmt(db, kTextRange);
+      if (db) {
+        SqliteStatement stmt(db.get(), kTextRange);
         if (stmt) {
           sqlite3_bind_int64(stmt.get(), 1, lower);
           sqlite3_bind_int64(stmt.get(), 2, upper);

@@ -351,6 +351,28 @@ TEST_F(SqlitePreferencesTest, TextsAfterACursorAreScannedInPartsInStoreOrder) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+// The keys of values that are no text, read on a thread of its own as the
+// loop's store answers them, and none once the file is gone.
+TEST_F(SqlitePreferencesTest, KeysOfOtherTypesAreScannedOffTheLoopAsTheStoreListsThem) {
+  SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+  storeRowsAndOthers(prefs);
+  prefs.setBool("flag", true);
+  prefs.setStringList("list", {"a"});
+  const std::optional<Preferences::KeyScan> scan = prefs.keysOfOtherTypesScan();
+  ASSERT_TRUE(scan.has_value());
+  prefs.setDouble("late", 1.5);  // stored after the scan was made
+  std::optional<std::vector<std::string>> keys;
+  std::thread([&] { keys = (*scan)(); }).join();
+  EXPECT_EQ(keys, (std::vector<std::string>{"row_2", "flag", "list", "late"}));
+  EXPECT_EQ(keys, prefs.keysOfOtherTypes());
+  EXPECT_FALSE(MemoryPreferences().keysOfOtherTypesScan().has_value()) << "a store held in memory lists them itself";
+
+  std::filesystem::remove(file());
+  std::thread([&] { keys = (*scan)(); }).join();
+  EXPECT_EQ(keys, std::nullopt) << "not an empty list";
+  EXPECT_TRUE(log_.lines().empty());
+}
+
 // A visitor may stop a scan by throwing; the scan's connection still closes
 // (each open connection holds a descriptor of the file).
 TEST_F(SqlitePreferencesTest, AScanStoppedByItsVisitorClosesItsConnection) {
