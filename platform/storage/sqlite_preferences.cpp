@@ -744,20 +744,6 @@ std::vector<std::string> SqlitePreferences::keysWithPrefix(std::string_view pref
   return keys;
 }
 
-std::vector<std::string> SqlitePreferences::keysOfOtherTypes() const {
-  std::vector<std::string> keys;
-  if (db_ == nullptr) return keys;
-  SqliteStatement stmt(db_, kOtherTypeKeys);
-  if (!stmt) {
-    fail("read");
-    return keys;
-  }
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) keys.push_back(columnText(stmt.get(), 0));
-  if (rc != SQLITE_DONE) fail("read");
-  return keys;
-}
-
 Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const {
   TextPage page{.next = from};
   if (db_ == nullptr) return page;
@@ -779,8 +765,6 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
   return page;
 }
 
-// The rows after the cursor are split into parts of equal row-number ranges;
-// the last part is open, so a row stored meanwhile is still read.
 std::optional<Preferences::KeyScan> SqlitePreferences::keysOfOtherTypesScan() const {
   if (db_ == nullptr) return std::nullopt;
   return KeyScan([path = path_]() -> std::optional<std::vector<std::string>> {
@@ -797,6 +781,8 @@ std::optional<Preferences::KeyScan> SqlitePreferences::keysOfOtherTypesScan() co
   });
 }
 
+// The rows after the cursor are split into parts of equal row-number ranges;
+// the last part is open, so a row stored meanwhile is still read.
 std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view prefix, int64_t from,
                                                                 size_t parts) const {
   std::vector<TextScan> scans;

@@ -67,7 +67,6 @@ class SqlitePreferences : public Preferences {
   std::vector<std::string> keys() const override;
   std::vector<std::string> keysWithPrefix(std::string_view prefix) const override;
   // Asked of the file: a store of a hundred thousand texts holds few others.
-  std::vector<std::string> keysOfOtherTypes() const override;
   std::optional<KeyScan> keysOfOtherTypesScan() const override;
   // The cursor is the row's place in the file, so a page costs its own rows.
   TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const override;

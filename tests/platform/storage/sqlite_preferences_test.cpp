@@ -351,8 +351,8 @@ TEST_F(SqlitePreferencesTest, TextsAfterACursorAreScannedInPartsInStoreOrder) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
-// The keys of values that are no text, read on a thread of its own as the
-// loop's store answers them, and none once the file is gone.
+// The keys of values that are no text, read on a thread of its own in store
+// order, and none once the file is gone.
 TEST_F(SqlitePreferencesTest, KeysOfOtherTypesAreScannedOffTheLoopAsTheStoreListsThem) {
   SqlitePreferences prefs(file(), log_, 5s, {"row_"});
   storeRowsAndOthers(prefs);
@@ -364,7 +364,6 @@ TEST_F(SqlitePreferencesTest, KeysOfOtherTypesAreScannedOffTheLoopAsTheStoreList
   std::optional<std::vector<std::string>> keys;
   std::thread([&] { keys = (*scan)(); }).join();
   EXPECT_EQ(keys, (std::vector<std::string>{"row_2", "flag", "list", "late"}));
-  EXPECT_EQ(keys, prefs.keysOfOtherTypes());
   EXPECT_FALSE(MemoryPreferences().keysOfOtherTypesScan().has_value()) << "a store held in memory lists them itself";
 
   std::filesystem::remove(file());
