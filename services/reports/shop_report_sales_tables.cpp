@@ -41,12 +41,15 @@ struct SalesGroup {
 class SalesGroups {
  public:
   // The group of the key; `opened` says whether this call made it.
-  SalesGroup& at(const std::string& key, bool* opened = nullptr) {
+  SalesGroup& at(const std::string& key, bool* opened = nullptr) { return groups_[positionOf(key, opened)]; }
+  // The position of the key's group, for a slot of the caller's to keep.
+  size_t positionOf(const std::string& key, bool* opened = nullptr) {
     const auto [it, made] = index_.try_emplace(key, groups_.size());
     if (made) groups_.emplace_back();
     if (opened) *opened = made;
-    return groups_[it->second];
+    return it->second;
   }
+  SalesGroup& atPosition(size_t position) { return groups_[position]; }
   // The group a slot of the caller's names, made (and the slot set) when
   // the slot holds kNoGroup: a known product finds its group by position.
   static constexpr size_t kNoGroup = SIZE_MAX;
@@ -167,8 +170,9 @@ ShopReportTable ShopReports::receipts() const {
 ShopReportTable ShopReports::productGroups(bool byCategory) const {
   static const std::string kUnnamedCategory = "ไม่ระบุหมวดหมู่";
   SalesGroups groups;
-  // A known product's group in its first unit, by the product's position.
-  std::vector<size_t> productGroup(byCategory ? 0 : reportRecords(inputs_.products).size(), SalesGroups::kNoGroup);
+  // A known product's group (in its first unit, or its category's), by the
+  // product's position: its key is then hashed once, not on every line.
+  std::vector<size_t> productGroup(reportRecords(inputs_.products).size(), SalesGroups::kNoGroup);
   std::string key;  // reused: a key made per line would allocate every time
   for (size_t at = 0; at < active().size(); ++at) {
     const Sale& sale = *active()[at];
@@ -178,6 +182,8 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
     for (const CartLine& line : sale.lines) {
       if (!line.isShopService()) goodsNet += line.lineAmount();
     }
+    // Read once: it walks the lines again.
+    const double retail = sale.retailTotal();
     for (size_t l = 0; l < sale.lines.size(); ++l) {
       const CartLine& line = sale.lines[l];
       if (line.isShopService()) continue;
@@ -185,11 +191,18 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
       bool opened = false;
       SalesGroup* group = nullptr;
       if (byCategory) {
-        const bool named =
-            known && known->categoryName && known->categoryName->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
-        const std::string& label = named ? *known->categoryName : kUnnamedCategory;
-        group = &groups.at(label, &opened);
-        if (opened) group->label = label;
+        size_t* slot = known ? &productGroup[productIndex(*known)] : nullptr;
+        if (slot && *slot != SalesGroups::kNoGroup) {
+          group = &groups.atPosition(*slot);
+        } else {
+          const bool named = known && known->categoryName &&
+                             known->categoryName->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+          const std::string& label = named ? *known->categoryName : kUnnamedCategory;
+          const size_t position = groups.positionOf(label, &opened);
+          if (slot) *slot = position;
+          group = &groups.atPosition(position);
+          if (opened) group->label = label;
+        }
       } else {
         size_t* slot = known ? &productGroup[productIndex(*known)] : nullptr;
         if (slot && (*slot == SalesGroups::kNoGroup || groups.atSlot(*slot, &opened).second == line.unit)) {
@@ -204,7 +217,7 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
         }
       }
       group->quantity += line.qty;
-      if (std::fabs(goodsNet) > kGoodsNetEpsilon) group->amount += line.lineAmount() * sale.retailTotal() / goodsNet;
+      if (std::fabs(goodsNet) > kGoodsNetEpsilon) group->amount += line.lineAmount() * retail / goodsNet;
       if (sale.reversesCost(line)) group->secondAmount += costs[l];
       group->addSale(sale);
     }
