@@ -58,9 +58,8 @@ AppSupportDirectory ownerOnlyDataFolder(AppSupportDirectory appSupport, Logger& 
 // Sale and member rows are read from the file when needed, never kept
 // twice: their stores hold them.
 std::unique_ptr<SqlitePreferences> openShopPreferences(const AppSupportDirectory& appSupport, Logger& logger) {
-  auto preferences = std::make_unique<SqlitePreferences>(
-      appSupportFile(appSupport, "preferences.sqlite"), logger, std::chrono::seconds(5),
-      std::vector<std::string>(pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()));
+  auto preferences = std::make_unique<SqlitePreferences>(appSupportFile(appSupport, "preferences.sqlite"), logger,
+                                                         std::chrono::seconds(5), pref_keys::storeHeldRowPrefixes());
   if (preferences->openFailure()) throw StoreOpenError(*preferences->openFailure());
   return preferences;
 }

@@ -114,9 +114,8 @@ const Year& yearOf(const Shape& shape) {
 const Year& theYear() { return yearOf(kLargeShop); }
 
 std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logger& logger) {
-  return std::make_unique<SqlitePreferences>(
-      (folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
-      std::vector<std::string>(pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()));
+  return std::make_unique<SqlitePreferences>((folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
+                                             pref_keys::storeHeldRowPrefixes());
 }
 
 // The cloud as the shop sees it: none configured, configured but the shop

@@ -54,11 +54,6 @@ constexpr int kBytesProducts = 5;
 // handful gives a mean that swings by a page or two from run to run.
 constexpr int kBytesSales = 15;
 
-// The preferences file as the program opens it, rows read on demand.
-std::vector<std::string> uncachedRowPrefixes() {
-  return {pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()};
-}
-
 // A sale id as the program makes them, a random UUID, the same every run:
 // the keys of new sales then fall among those of the history as they do on
 // a till, not all beside one another.
@@ -75,7 +70,7 @@ std::string historySaleId(std::mt19937_64& random) {
 // A year of sales at a busy shop, already in rows before the program starts.
 void storeYearOfSales(const fs::path& file) {
   MemoryLogger logger;
-  SqlitePreferences preferences(file.string(), logger, std::chrono::seconds(5), uncachedRowPrefixes());
+  SqlitePreferences preferences(file.string(), logger, std::chrono::seconds(5), pref_keys::storeHeldRowPrefixes());
   std::vector<std::pair<std::string, std::string>> batch;
   std::mt19937_64 random(20260305);
   for (int i = 0; i < kBytesHistory; ++i) {
@@ -256,7 +251,7 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
       : BenchDeviceFolder("sale-bytes"),
         file(folder / "preferences.sqlite"),
         stored((storeYearOfSales(file), 0)),
-        preferences(file.string(), logger, std::chrono::seconds(5), uncachedRowPrefixes()),
+        preferences(file.string(), logger, std::chrono::seconds(5), pref_keys::storeHeldRowPrefixes()),
         hub(preferences, device.fence, loop, clock, logger),
         coupons(preferences, cloud.storeCloud),
         beamBolt(cloud.client.kit(), device.scope, preferences, device.fence, loop),

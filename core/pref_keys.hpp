@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every preference key and key prefix, spelled once. Stores, the key
 // migration and the write fence all read their names from here.
@@ -150,8 +151,10 @@ inline constexpr std::string_view kMemberPointsRowPrefix = "tamberlo_member_poin
 inline constexpr std::string_view kMemberCreditRowPrefix = "tamberlo_member_credit_row_v1_";
 // The rows their stores hold: read from the file when needed, never kept
 // twice in the preferences' own cache.
-inline constexpr std::array<std::string_view, 4> kStoreHeldRowPrefixes = {
-    kSaleRowPrefix, kMemberRowPrefix, kMemberPointsRowPrefix, kMemberCreditRowPrefix};
+inline std::vector<std::string> storeHeldRowPrefixes() {
+  return {std::string(kSaleRowPrefix), std::string(kMemberRowPrefix), std::string(kMemberPointsRowPrefix),
+          std::string(kMemberCreditRowPrefix)};
+}
 // A product's stock level as the till's ledger last moved it (sales, voids,
 // bill edits, returns, withdrawals), one row each: prefix + the normalised
 // shop code + "_" + the product id.

@@ -38,9 +38,8 @@ inline constexpr int kLines = 200;
 template <class Store>
 std::unique_ptr<Store> openBenchStore(const fs::path& folder, Logger& logger) {
   if constexpr (std::is_same_v<Store, SqlitePreferences>) {
-    return std::make_unique<Store>(
-        (folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
-        std::vector<std::string>(pref_keys::kStoreHeldRowPrefixes.begin(), pref_keys::kStoreHeldRowPrefixes.end()));
+    return std::make_unique<Store>((folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
+                                   pref_keys::storeHeldRowPrefixes());
   } else {
     return std::make_unique<Store>();
   }

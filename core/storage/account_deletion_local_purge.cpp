@@ -85,10 +85,9 @@ PurgeChanges planScan(const Preferences::TextScan& scan, const PurgeScope& scope
 // Scans hand over texts only, so the values of other types are planned on
 // their own: a shop's key goes whatever it holds, and a key of shop rows
 // that holds no text makes the plan fail, whichever family it is of.
-void planNonTextValues(PurgeChanges& changes, const Preferences& preferences, const PurgeScope& scope,
+void planNonTextValues(PurgeChanges& changes, std::vector<std::string> keys, const PurgeScope& scope,
                        const std::string& actor) {
-  for (std::string& key : preferences.keysOfOtherTypes())
-    planOneValue(changes, std::move(key), std::nullopt, scope, actor);
+  for (std::string& key : keys) planOneValue(changes, std::move(key), std::nullopt, scope, actor);
 }
 
 // As planNonTextValues, from a scan that may run on a worker.
@@ -96,7 +95,7 @@ PurgeChanges planOtherKeys(const Preferences::KeyScan& scan, const PurgeScope& s
   std::optional<std::vector<std::string>> keys = scan();
   if (!keys) throw AccountDeletionException(std::string(kPurgeNotComplete));
   PurgeChanges changes;
-  for (std::string& key : *keys) planOneValue(changes, std::move(key), std::nullopt, scope, actor);
+  planNonTextValues(changes, std::move(*keys), scope, actor);
   return changes;
 }
 
@@ -141,7 +140,7 @@ Future<void> AccountDeletionLocalCleanup::cleanNow(std::string actor, std::set<s
   preferences_.reload();
   PurgeChanges changes;
   std::optional<Preferences::KeyScan> otherKeys = preferences_.keysOfOtherTypesScan();
-  if (!otherKeys) planNonTextValues(changes, preferences_, scope, actor);
+  if (!otherKeys) planNonTextValues(changes, preferences_.keysOfOtherTypes(), scope, actor);
   std::vector<Preferences::TextScan> scans = preferences_.textScans("", 0, std::min(usableCores(), kPurgeScanParts));
   if (scans.empty()) changes.append(planInPlace(preferences_, scope, actor));
   // Parts travel by pointer: a future hands its value over by copy, and a

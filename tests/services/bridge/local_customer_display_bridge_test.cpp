@@ -210,14 +210,14 @@ TEST_F(TwoProcessBridgeTest, ASnapshotTheStoreDoesNotHoldAsNewestIsWrittenAfterA
   } cases[] = {
       {"its commit never landed", kCart, [](Side&, const CustomerDisplayCommit&) {}},
       {"a push after its commit", kCart,
-       [](Side& till, const CustomerDisplayCommit& committed) {
-         ASSERT_TRUE(till.prefs.setStrings(committed.entries));
-         till.bridge.pushLean(CustomerDisplaySnapshot{});
+       [](Side& writer, const CustomerDisplayCommit& committed) {
+         ASSERT_TRUE(writer.prefs.setStrings(committed.entries));
+         writer.bridge.pushLean(CustomerDisplaySnapshot{});
        }},
       {"a picture push still on its way", kCart,
-       [](Side& till, const CustomerDisplayCommit& committed) {
-         till.bridge.pushLean(cartWithLogo(5));
-         ASSERT_TRUE(till.prefs.setStrings(committed.entries));
+       [](Side& writer, const CustomerDisplayCommit& committed) {
+         writer.bridge.pushLean(cartWithLogo(5));
+         ASSERT_TRUE(writer.prefs.setStrings(committed.entries));
        }},
       {"pictures too large for another commit", cartWithLogo(30),
        [](Side&, const CustomerDisplayCommit& committed) { EXPECT_TRUE(committed.entries.empty()); }},
@@ -226,12 +226,13 @@ TEST_F(TwoProcessBridgeTest, ASnapshotTheStoreDoesNotHoldAsNewestIsWrittenAfterA
     SCOPED_TRACE(c.name);
     TempFolder own;
     const std::string path = (own.path() / "prefs.sqlite").string();
-    Side till{path, loop, clock, logger};
-    Side display{path, loop, clock, logger};
-    CustomerDisplayCommit committed = till.bridge.encodeForCommit(c.shown);
-    c.between(till, committed);
-    till.bridge.showCommitted(std::move(committed));
-    EXPECT_EQ(till.bridge.current(), c.shown);
+    // A file of its own per case, not the fixture's.
+    Side writer{path, loop, clock, logger};
+    Side reader{path, loop, clock, logger};
+    CustomerDisplayCommit committed = writer.bridge.encodeForCommit(c.shown);
+    c.between(writer, committed);
+    writer.bridge.showCommitted(std::move(committed));
+    EXPECT_EQ(writer.bridge.current(), c.shown);
     // Its write may wait for a picture write on a worker, then be staged.
     FileWatch watch(path);
     for (int step = 0; step < 200 && watch.storedTotal() != c.shown.totalHint; ++step) {
@@ -240,9 +241,9 @@ TEST_F(TwoProcessBridgeTest, ASnapshotTheStoreDoesNotHoldAsNewestIsWrittenAfterA
     }
     ASSERT_EQ(watch.storedTotal(), c.shown.totalHint);
     loop.advance(800ms);
-    ASSERT_FALSE(display.seen.empty());
-    EXPECT_EQ(display.seen.back(), c.shown);
-    EXPECT_EQ(till.bridge.current(), c.shown) << "no older push of its own is taken back";
+    ASSERT_FALSE(reader.seen.empty());
+    EXPECT_EQ(reader.seen.back(), c.shown);
+    EXPECT_EQ(writer.bridge.current(), c.shown) << "no older push of its own is taken back";
   }
   EXPECT_TRUE(logger.lines().empty());
 }
